@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+/// The user's persisted options. Loaded once while the main window is built and written once
+/// when it closes; in between only the dialogs change it, in memory. UI thread only.
+struct AppSettings
+{
+    QString Language = QStringLiteral("English");
+    bool FirstStart = true;
+    bool SaveMode = true;
+    QString Extension = QStringLiteral("jpg");
+    int ExtenInd = 1;
+    QString Path;
+    QString SaveName = QStringLiteral("snapshot");
+    bool NeedEdit = false;
+    bool FlipVert = false;
+    bool FlipHor = false;
+    int Geometry = 0;
+    bool UseSkin = false;
+    int FramesNumb = 10;
+    int FramesPerSec = 25;
+    int PreviewWidth = 300;
+    int PreviewHeight = 300;
+};
+
+/// Reads and writes AppSettings as section "Options" of an INI-style store: the user's file,
+/// and a read-only machine-wide file that only supplies the default language.
+/// The folder where pictures go by default is computed (and created) at every load.
+class SettingsStore
+{
+public:
+    SettingsStore(QString userFile, QString machineFile, QString picturesFolder);
+
+    /// The stores of the current user and machine (XDG config folders) and the user's
+    /// Pictures folder.
+    static SettingsStore forCurrentUser();
+
+    AppSettings load();
+    void save(const AppSettings &settings) const;
+
+    /// Pictures folder + "Stillmark/": the default of Path and the fallback of saving.
+    QString defaultOutputFolder() const;
+
+    QString userFile() const { return m_userFile; }
+
+private:
+    QString m_userFile;
+    QString m_machineFile;
+    QString m_picturesFolder;
+};
+
+/// Adds a trailing "/" unless the text is empty or already ends with one.
+QString withTrailingSeparator(const QString &path);
+
+/// A language name is used as a file-name stem, so only a bare name is acceptable.
+bool isBareLanguageName(const QString &name);

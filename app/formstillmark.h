@@ -1,0 +1,121 @@
+#pragma once
+
+#include <memory>
+
+#include <QMainWindow>
+#include <QString>
+
+#include "appsettings.h"
+
+namespace Ui
+{
+class TForm_Stillmark;
+}
+class EngineView;
+class QAction;
+class QImage;
+class QMenu;
+class QTimer;
+namespace stillmark::media
+{
+class MediaEngine;
+}
+
+/// The main window: owns the picture view, the shared playback and snapshot state, the timers
+/// and the settings for the whole run. Every handler runs on the UI thread.
+class TForm_Stillmark : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TForm_Stillmark(SettingsStore store, QWidget *parent = nullptr);
+    ~TForm_Stillmark() override;
+
+    // Shared state of the window, read and written by the playback, snapshot and search code.
+    AppSettings Settings;
+    QString VersionText;
+    QString DefaultOutputFolder;
+    QString DiscPath;
+    int CurrentTitle = 0;
+    int CurrentChapter = 0;
+    int PositionSeconds = 0;
+    int TitleSeconds = 1;
+    bool PlaybackStarted = false;
+    bool PauseAfterSeek = false;
+    bool FrameSearchActive = false;
+    bool SearchForward = false;
+    bool FramePicked = false;
+    int FramesLeft = 0;
+    int BlinkCount = 0;
+
+    Ui::TForm_Stillmark *ui() const { return m_ui.get(); }
+    QTimer *Timer1() const { return m_timer1; }
+    QTimer *Timer2() const { return m_timer2; }
+    QTimer *ThreadTimer3() const { return m_threadTimer3; }
+    QMenu *PopupMenuDisc() const { return m_popupMenuDisc; }
+
+    /// The program's folder: language files and help texts lie there.
+    static QString programFolder();
+
+    stillmark::media::MediaEngine &engine() const;
+    EngineView *engineView() const { return m_engineView; }
+
+    /// Fixed English texts that code puts on screen go through here.
+    QString TranslateMessage(const QString &text) const;
+
+    /// Plays the disc at `path` as if it had been chosen in the disc menu.
+    void OpenDisc(const QString &path);
+
+    // Handlers.
+    void FormCreate();
+    void FormShow();
+    void FormResize();
+    void FormClose();
+    void TrackBarZoomChange();
+    void Fit1Click();
+    void ImageEnView1ViewChange();
+    void ImageEnView1MouseEnter();
+    void DrawRuler();
+    void MoveMarker();
+
+    // Disc choice and playback control.
+    void BuildDiscMenu();
+    void ButtonDVDClick();
+    void PopupMenuDiscNewItemAction(QAction *item);
+    void OpenDiscDialog();
+    void ButtonPlayPauseClick();
+    void Stop1Click();
+    void ImageEnView1DShowEvent();
+
+    // Position tracking, navigation and hot keys.
+    void UpdatePositionDisplay();
+    void Timer1Timer();
+    void SeekToPosition();
+    void ThreadTimer3Timer();
+    void PaintBox1MouseUp(int x, int y);
+    void BoxTitleChange(int index);
+    void BoxChapterChange(int index);
+    void SetPosition1Click();
+    void FormKeyDown(int key);
+    void ImageEnView1SpecialKey(int key);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setPlayButtonLook(bool playing);
+    void showFrame(const QImage &frame);
+    void showStatus(const QString &text);
+
+    std::unique_ptr<Ui::TForm_Stillmark> m_ui;
+    SettingsStore m_store;
+    QTimer *m_timer1 = nullptr;
+    QTimer *m_timer2 = nullptr;
+    QMenu *m_popupMenuDisc = nullptr;
+    QTimer *m_threadTimer3 = nullptr;
+    EngineView *m_engineView = nullptr;
+    bool m_closed = false;
+};

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what Stillmark needs, builds it in Release and starts it.
+#   ./run.sh [DISC]   DISC: a disc's mount point or device, a VIDEO_TS folder or an ISO image.
+# Without DISC a small sample disc is generated and played. Without a display the program
+# cannot open its window, so a snapshot of the disc is written instead and its path printed.
+set -euo pipefail
+cd "$(dirname "$0")"
+top=$PWD
+tools/install-deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTILLMARK_BUILD_TESTS=OFF >/dev/null
+cmake --build build/release -j"$(nproc)"
+
+disc=${1:-}
+if [ -z "$disc" ]; then
+    tools/discgen/make_test_discs.sh build/release/sample build/release/bin/stillmark-framegen
+    disc=$top/build/release/sample/pal
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    out=$top/build/release/snapshot.png
+    build/release/bin/stillmark-snap "$disc" --title 1 --time 0:00:02 -o "$out"
+    echo "No display: wrote a snapshot of $disc (title 1 at 0:00:02) to $out"
+    exit 0
+fi
+exec build/release/bin/stillmark "$disc"

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what Stillmark needs, builds it and runs every test; exits non-zero on a failure.
+# Under CI (CI=true) the tests run a second time in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/install-deps.sh
+
+jobs=$(nproc)
+run_suite() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j"$jobs"
+    ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 300
+}
+
+run_suite build/release -DCMAKE_BUILD_TYPE=Release
+if [ "${CI:-}" = true ]; then
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+    export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DSTILLMARK_SANITIZE=ON
+fi

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Stillmark needs.
+# Idempotent: does nothing when all of them are present.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-l10n-tools
+    libdvdnav-dev libdvdread-dev
+    libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+    libjpeg-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libopenjp2-7-dev libcairo2-dev
+    libopencv-core-dev libopencv-imgproc-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-liberation
+    # test discs and independent readers of the written pictures
+    ffmpeg dvdauthor genisoimage
+    imagemagick netpbm libtiff-tools poppler-utils libopenjp2-tools libwmf-bin ghostscript
+    libjpeg-turbo-progs
+    # looking at the program as a user does
+    xvfb xauth x11-utils xdotool hyperfine
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=()
+[ "$(id -u)" -eq 0 ] || SUDO=(sudo)
+echo "Installing: ${missing[*]}"
+"${SUDO[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
