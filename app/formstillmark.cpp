@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -14,6 +16,9 @@
 #include <QTimer>
 
 #include "application.h"
+#include "capture.h"
+#include "imageformats.h"
+#include "savedialog.h"
 #include "glyphs.h"
 #include "mediaengine.h"
 #include "opticaldrives.h"
@@ -82,6 +87,7 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     m_threadTimer3->setInterval(1000);
     m_threadTimer3->setTimerType(Qt::PreciseTimer);
     m_engineView = new EngineView(this);
+    m_saveDialog = new SaveImageDialog(this);
 
     VersionText = QStringLiteral(STILLMARK_VERSION_TEXT);
     Application::setTitle(QStringLiteral("Stillmark ") + VersionText);
@@ -112,6 +118,9 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     connect(m_ui->BoxTitle, &QComboBox::activated, this, &TForm_Stillmark::BoxTitleChange);
     connect(m_ui->BoxChapter, &QComboBox::activated, this, &TForm_Stillmark::BoxChapterChange);
     connect(m_ui->SetPosition1, &QAction::triggered, this, &TForm_Stillmark::SetPosition1Click);
+    connect(m_ui->ButtonSnapshot, &QToolButton::clicked, this, &TForm_Stillmark::ButtonSnapshotClick);
+    connect(m_timer2, &QTimer::timeout, this, &TForm_Stillmark::Timer2Timer);
+    connect(m_ui->OpenOutputfolder1, &QAction::triggered, this, &TForm_Stillmark::OpenOutputfolder1Click);
     // The window sees keys before its controls do.
     QCoreApplication::instance()->installEventFilter(this);
 
@@ -403,6 +412,9 @@ void TForm_Stillmark::BoxTitleChange(int index)
     const int title = index + 1;
     if (title != CurrentTitle) {
         CurrentTitle = title;
+        // The new title's chapters must be listed even when its chapter number matches the
+        // old one, so the next poll refills the chapter list.
+        CurrentChapter = -1;
         engine().DVDPlayAt(title, 1);
         const auto length = ParseTimeText(QString::fromStdString(engine().DVDGetProperty("TotalTitleTime", "")));
         // Without a graph there is no length to show; the title number is all that changes.
@@ -440,6 +452,82 @@ void TForm_Stillmark::FormKeyDown(int key)
 {
     if (key == Qt::Key_Space)
         ButtonPlayPauseClick();
+    // The help text promises Enter for a snapshot.
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        ButtonSnapshotClick();
+}
+
+void TForm_Stillmark::CaptureFrame()
+{
+    ImageView *view = m_ui->ImageEnView1;
+    QImage picture = view->picture();
+    if (FramePicked) {
+        FramePicked = false;
+    } else {
+        stillmark::media::VideoFrame sample;
+        engine().GetSample(sample, false);
+        if (!sample.isEmpty()) {
+            const QImage frame(sample.pixels.data(), sample.width, sample.height, sample.stride, QImage::Format_RGB32);
+            QImage copy = frame.copy();
+            // The grab comes back at the picture's present size, point-sampled.
+            Snapshot::resample(copy, picture.width(), picture.height());
+            picture = std::move(copy);
+        }
+    }
+    Snapshot::applyGeometryAndFlips(picture, Settings.Geometry, Settings.FlipVert, Settings.FlipHor);
+    view->setPicture(picture);
+}
+
+void TForm_Stillmark::ButtonSnapshotClick()
+{
+    CaptureFrame();
+    Settings.Path = Snapshot::usableOutputFolder(Settings.Path, DefaultOutputFolder);
+
+    QString fileName;
+    if (Settings.SaveMode) {
+        m_saveDialog->setFilterIndex(Settings.ExtenInd);
+        m_saveDialog->setInitialDir(Settings.Path);
+        m_saveDialog->setPreview(m_ui->ImageEnView1->picture());
+        if (!m_saveDialog->execute())
+            return;
+        fileName = m_saveDialog->fileName();
+        const QFileInfo chosen(fileName);
+        Settings.Path = withTrailingSeparator(chosen.absolutePath());
+        Settings.ExtenInd = m_saveDialog->filterIndex();
+        Settings.Extension = chosen.suffix();
+    } else {
+        fileName = Snapshot::nextFreeName(Settings.Path, Settings.SaveName, Settings.Extension);
+    }
+
+    stillmark::writeImage(Snapshot::toRgbImage(m_ui->ImageEnView1->picture()), fileName.toStdString());
+
+    showStatus(TranslateMessage(QStringLiteral("Screenshot is saved to")) + QLatin1Char(' ') + fileName);
+    BlinkCount = 0;
+    Timer2()->start();
+}
+
+void TForm_Stillmark::Timer2Timer()
+{
+    QLabel *status = m_ui->StatusBar1;
+    QPalette colours = status->palette();
+    const QColor face = palette().color(QPalette::Button);
+    if (BlinkCount > 4) {
+        Timer2()->stop();
+        colours.setColor(QPalette::Window, face);
+        status->setPalette(colours);
+        return;
+    }
+    const bool isFace = colours.color(QPalette::Window) == face;
+    colours.setColor(QPalette::Window, isFace ? palette().color(QPalette::Light) : face);
+    status->setPalette(colours);
+    ++BlinkCount;
+    status->repaint();
+}
+
+void TForm_Stillmark::OpenOutputfolder1Click()
+{
+    if (QFileInfo(Settings.Path).isDir())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(Settings.Path));
 }
 
 void TForm_Stillmark::ImageEnView1SpecialKey(int key)

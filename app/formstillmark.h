@@ -12,6 +12,7 @@ namespace Ui
 class TForm_Stillmark;
 }
 class EngineView;
+class SaveImageDialog;
 class QAction;
 class QImage;
 class QMenu;
@@ -87,6 +88,13 @@ public:
     void Stop1Click();
     void ImageEnView1DShowEvent();
 
+    // Snapshots.
+    void CaptureFrame();
+    void ButtonSnapshotClick();
+    void Timer2Timer();
+    void OpenOutputfolder1Click();
+    SaveImageDialog *SaveDialog1() const { return m_saveDialog; }
+
     // Position tracking, navigation and hot keys.
     void UpdatePositionDisplay();
     void Timer1Timer();
@@ -117,5 +125,6 @@ private:
     QMenu *m_popupMenuDisc = nullptr;
     QTimer *m_threadTimer3 = nullptr;
     EngineView *m_engineView = nullptr;
+    SaveImageDialog *m_saveDialog = nullptr;
     bool m_closed = false;
 };

@@ -1,0 +1,78 @@
+#include "capture.h"
+
+#include <cstring>
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Snapshot
+{
+int geometryHeight(int geometry, int width, int height)
+{
+    double ratio = 0.0;
+    switch (geometry) {
+    case 1:
+        ratio = 4.0 / 3.0;
+        break;
+    case 2:
+        ratio = 16.0 / 9.0;
+        break;
+    case 3:
+        ratio = 2.35;
+        break;
+    default:
+        return height;
+    }
+    return static_cast<int>(static_cast<double>(width) / ratio);
+}
+
+void resample(QImage &picture, int width, int height)
+{
+    if (picture.isNull() || width <= 0 || height <= 0 || picture.size() == QSize(width, height))
+        return;
+    // Qt's fast transformation is nearest-neighbour sampling.
+    picture = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+void applyGeometryAndFlips(QImage &picture, int geometry, bool flipVertical, bool flipHorizontal)
+{
+    if (geometry >= 1 && geometry <= 3)
+        resample(picture, picture.width(), geometryHeight(geometry, picture.width(), picture.height()));
+    if (flipVertical)
+        picture.mirror(false, true);
+    if (flipHorizontal)
+        picture.mirror(true, false);
+}
+
+QString nextFreeName(const QString &folder, const QString &name, const QString &extension)
+{
+    for (qint64 n = 1;; ++n) {
+        const QString candidate = folder + name + QLatin1Char('_') + QString::number(n) + QLatin1Char('.') + extension;
+        // A folder of that name is skipped too: a file could not replace it.
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+QString usableOutputFolder(const QString &path, const QString &fallback)
+{
+    if (!path.isEmpty() && !QFileInfo(path).isDir())
+        QDir().mkpath(path);
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return fallback;
+    return path;
+}
+
+stillmark::RgbImage toRgbImage(const QImage &picture)
+{
+    const QImage rgb = picture.format() == QImage::Format_RGB888 ? picture : picture.convertToFormat(QImage::Format_RGB888);
+    stillmark::RgbImage out;
+    out.width = rgb.width();
+    out.height = rgb.height();
+    const std::size_t rowBytes = static_cast<std::size_t>(out.width) * 3;
+    out.rgb.resize(rowBytes * static_cast<std::size_t>(out.height));
+    for (int y = 0; y < out.height; ++y)
+        std::memcpy(out.rgb.data() + rowBytes * static_cast<std::size_t>(y), rgb.constScanLine(y), rowBytes);
+    return out;
+}
+}

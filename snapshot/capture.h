@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include "rgbimage.h"
+
+/// Picture operations of a snapshot: geometry, flips, naming and the hand-over to the writers.
+/// Pure functions on values; any thread.
+namespace Snapshot
+{
+/// Height of a picture `width` wide brought to geometry 1 ("4 : 3"), 2 ("16 : 9") or
+/// 3 ("47 : 20"), truncated; any other geometry keeps `height`.
+int geometryHeight(int geometry, int width, int height);
+
+/// Rescales by point sampling (no smoothing) to exactly width x height; nothing happens for an
+/// empty picture or one that already has that size.
+void resample(QImage &picture, int width, int height);
+
+/// Brings the picture to the geometry, then flips it vertically and horizontally as asked.
+void applyGeometryAndFlips(QImage &picture, int geometry, bool flipVertical, bool flipHorizontal);
+
+/// The first of folder + name + "_" + N + "." + extension, N = 1, 2, ..., that names no file.
+QString nextFreeName(const QString &folder, const QString &name, const QString &extension);
+
+/// Makes sure `path` is an existing folder (creating it with its parents); otherwise returns
+/// `fallback`. The result is the folder to use.
+QString usableOutputFolder(const QString &path, const QString &fallback);
+
+/// The picture as the writers take it (8-bit R, G, B).
+stillmark::RgbImage toRgbImage(const QImage &picture);
+}

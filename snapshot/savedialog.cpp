@@ -1,0 +1,95 @@
+#include "savedialog.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+
+#include "imageformats.h"
+
+namespace
+{
+QString filterText(const stillmark::ImageFormat &format)
+{
+    return QString::fromUtf8(format.caption.data(), static_cast<qsizetype>(format.caption.size())) + QStringLiteral(" (")
+        + QString::fromUtf8(format.pattern.data(), static_cast<qsizetype>(format.pattern.size())) + QLatin1Char(')');
+}
+
+QString extensionOf(const stillmark::ImageFormat &format)
+{
+    const std::string_view ext = format.extensions.front();
+    return QString::fromUtf8(ext.data(), static_cast<qsizetype>(ext.size()));
+}
+}
+
+SaveImageDialog::SaveImageDialog(QWidget *parent)
+    : QFileDialog(parent)
+{
+    setObjectName(QStringLiteral("SaveDialog1"));
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    // Our own dialog, so the preview pane can sit beside the file list.
+    setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::DontConfirmOverwrite);
+    for (const auto &format : stillmark::formatTable())
+        m_filters << filterText(format);
+    setNameFilters(m_filters);
+
+    m_preview = new QLabel(this);
+    m_preview->setObjectName(QStringLiteral("SaveDialogPreview"));
+    m_preview->setFixedSize(200, 160);
+    m_preview->setAlignment(Qt::AlignCenter);
+    m_preview->setFrameShape(QFrame::StyledPanel);
+    if (auto *grid = qobject_cast<QGridLayout *>(layout()))
+        grid->addWidget(m_preview, 1, grid->columnCount(), 1, 1);
+}
+
+void SaveImageDialog::setFilterIndex(int index)
+{
+    m_filterIndex = index;
+}
+
+int SaveImageDialog::filterIndex() const
+{
+    const int index = static_cast<int>(m_filters.indexOf(selectedNameFilter()));
+    return index >= 0 ? index + 1 : 1;
+}
+
+void SaveImageDialog::setInitialDir(const QString &folder)
+{
+    if (!folder.isEmpty())
+        setDirectory(folder);
+}
+
+void SaveImageDialog::setPreview(const QImage &picture)
+{
+    m_preview->setPixmap(QPixmap::fromImage(picture.scaled(m_preview->size() - QSize(4, 4), Qt::KeepAspectRatio,
+                                                           Qt::SmoothTransformation)));
+}
+
+bool SaveImageDialog::execute()
+{
+    int index = m_filterIndex;
+    if (!m_fileName.isEmpty()) {
+        // A remembered name decides the type the list opens at.
+        const auto *format = stillmark::formatForExtension(QFileInfo(m_fileName).suffix().toLower().toStdString());
+        index = 1;
+        if (format) {
+            const auto table = stillmark::formatTable();
+            index = static_cast<int>(format - table.data()) + 1;
+        }
+        selectFile(QFileInfo(m_fileName).fileName());
+    }
+    if (index < 1 || index > m_filters.size())
+        index = 1;
+    selectNameFilter(m_filters.at(index - 1));
+
+    if (exec() != QDialog::Accepted || selectedFiles().isEmpty())
+        return false;
+    QString chosen = selectedFiles().constFirst();
+    if (QFileInfo(chosen).suffix().isEmpty()) {
+        const int selected = filterIndex();
+        chosen += QLatin1Char('.') + extensionOf(stillmark::formatTable()[static_cast<std::size_t>(selected - 1)]);
+    }
+    m_fileName = chosen;
+    return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QImage>
+
+class QLabel;
+
+/// The snapshot save dialog: the nineteen file types in their fixed order, a preview of the
+/// picture being saved, no question before replacing a file. One instance lives as long as the
+/// main window, so it offers the name chosen last again; while it holds such a name, the type
+/// list opens at the type of that name's extension. UI thread only.
+class SaveImageDialog : public QFileDialog
+{
+    Q_OBJECT
+
+public:
+    explicit SaveImageDialog(QWidget *parent = nullptr);
+
+    /// 1-based position of the type to preselect when the dialog holds no name yet.
+    void setFilterIndex(int index);
+    /// 1-based position of the type selected when the dialog closed.
+    int filterIndex() const;
+    void setInitialDir(const QString &folder);
+    void setPreview(const QImage &picture);
+
+    /// Runs the dialog; true when the user confirmed a name.
+    bool execute();
+    /// The full path chosen, with the selected type's extension added when none was typed.
+    QString fileName() const { return m_fileName; }
+
+private:
+    QStringList m_filters;
+    QLabel *m_preview = nullptr;
+    QString m_fileName;
+    int m_filterIndex = 1;
+};
