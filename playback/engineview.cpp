@@ -50,6 +50,15 @@ QImage EngineView::toImage(const std::shared_ptr<const VideoFrame> &frame)
                   holder);
 }
 
+void EngineView::syncNow()
+{
+    const auto frame = m_engine->CurrentFrame();
+    if (frame && frame->serial != m_lastSerial) {
+        m_lastSerial = frame->serial;
+        emit frameShown(toImage(frame));
+    }
+}
+
 void EngineView::onWakeup()
 {
     m_wakePending->store(false);

@@ -26,6 +26,10 @@ public:
     /// The frame on screen as a QImage sharing the engine's pixels; null without one.
     static QImage toImage(const std::shared_ptr<const stillmark::media::VideoFrame> &frame);
 
+    /// Shows the engine's newest frame now, without waiting for the queued wake-up, so that
+    /// what the screen shows and what a grab copies are the same frame.
+    void syncNow();
+
 signals:
     /// A new frame is on screen.
     void frameShown(const QImage &frame);
