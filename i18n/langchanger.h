@@ -1,0 +1,96 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "langfile.h"
+#include "reflection.h"
+
+namespace stillmark::i18n {
+
+/// The translator: puts windows and messages into the language of the current language file.
+///
+/// Windows, components and nested objects are reached only through ReflectedObject. Nothing of
+/// a language file is kept between calls: every caption pass on one object, every
+/// TranslateForm and every message lookup reads the file anew, so an edit takes effect at the
+/// next translation. The one exception is a file that needed normalisation but could not be
+/// written back: its normalised text is kept and used for as long as the file's bytes stay
+/// the same. Errors a setter raises (InvalidArgument for a refused name) reach the caller,
+/// except during the caption pass over the components of a given window. UI thread only.
+class TLangChanger
+{
+public:
+    TLangChanger();
+
+    /// Makes the path (trimmed) the current language file and rewrites the file with every
+    /// key-less line turned into a key with an empty value, as UTF-16 LE with byte-order mark
+    /// and CR LF. The same path as before does nothing at all. Never throws: a file that
+    /// cannot be written is normalised in memory.
+    void SetLangFile(const QString &path);
+    const QString &LangFile() const { return m_langFile; }
+
+    /// Translates the window, or every window the lister gives when form is null.
+    void TranslateForm(const ReflectedObjectPtr &form = nullptr);
+    /// The message in the current language: "Messages" first, then "LngCaptions", keeping the
+    /// blanks around it.
+    QString TranslateMessage(const QString &userMessage) const;
+    /// Replaces lines with the keys of the section ("{ENTER}" an empty line) when the file
+    /// exists; "{\n}" in the lines becomes CR LF either way.
+    void TranslateStrings(QStringList &lines, const QString &section) const;
+    /// The caption pass on one object: each text property whose text is a "LngCaptions" key
+    /// gets its translation.
+    void TranslateObjLngProperties(ReflectedObject &object) const;
+    /// Sets the property that path names, starting at form or at the component the path's
+    /// first name gives, converting value by the property's kind. A path that does not
+    /// resolve or a number that does not convert sets nothing.
+    void ChangeProperty(ReflectedObject &form, const QString &path, const QString &value) const;
+
+    /// The kind of the object's property of that name (any letter case); none without one.
+    static std::optional<PropertyKind> GetPropertyType(const ReflectedObject &object,
+                                                       const QString &property);
+    /// Every CR LF written as "{\n}".
+    static QString RemoveEnter(const QString &text);
+    /// Every "{\n}" turned into CR LF.
+    static QString RestoreEnter(const QString &text);
+
+    const QString &Separator() const { return m_separator; }
+    /// An empty or blank value restores ","; anything else is kept as given.
+    void SetSeparator(const QString &separator);
+    const QString &LngPostfix() const { return m_lngPostfix; }
+    /// An empty or blank value restores "_lng"; anything else is kept as given.
+    void SetLngPostfix(const QString &postfix);
+    const QStringList &ExcludeProperties() const { return m_excludeProperties; }
+    void SetExcludeProperties(const QStringList &names);
+
+    /// Where TranslateForm without a window finds the open windows.
+    void SetWindowLister(WindowLister lister);
+    /// The user's decimal separator that floating-point values are read with; taken from
+    /// the system locale at construction.
+    void SetDecimalSeparator(const QString &separator);
+
+private:
+    std::optional<i18n::LangFile> readLangFile() const;
+    void translateComponents(ReflectedObject &window, bool guarded) const;
+    std::vector<ReflectedObjectPtr> windowsToTranslate(const ReflectedObjectPtr &form) const;
+    std::optional<double> parseFloat(const QString &value) const;
+
+    QString m_langFile;
+    QString m_separator;
+    QString m_lngPostfix;
+    QStringList m_excludeProperties;
+    QString m_decimalSeparator;
+    WindowLister m_windowLister;
+    // A language file that could not be written back after normalisation: its bytes then
+    // and the normalised bytes read in their place while the file still holds the former.
+    QByteArray m_unwrittenOriginal;
+    QByteArray m_unwrittenNormalised;
+    bool m_normalisedInMemory = false;
+};
+
+/// The message lookup of TLangChanger::TranslateMessage on the named language file.
+QString LngTranslateMessage(const QString &langFile, const QString &message);
+
+} // namespace stillmark::i18n
