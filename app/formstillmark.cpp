@@ -25,6 +25,7 @@
 #include "playback/engineview.h"
 #include "playback/formsetposition.h"
 #include "playback/timetext.h"
+#include "qtreflection.h"
 #include "stillmark_version.h"
 #include "ui_formstillmark.h"
 
@@ -95,6 +96,7 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     TitleSeconds = 1;
     Settings = m_store.load();
     DefaultOutputFolder = m_store.defaultOutputFolder();
+    BuildLanguageMenu();
     DiscPath.clear();
     FramePicked = false;
     BuildDiscMenu();
@@ -146,7 +148,53 @@ MediaEngine &TForm_Stillmark::engine() const
 
 QString TForm_Stillmark::TranslateMessage(const QString &text) const
 {
-    return text;
+    return LangChanger1.TranslateMessage(text);
+}
+
+QString TForm_Stillmark::languageFilePath() const
+{
+    return programFolder() + Settings.Language + QStringLiteral(".lng");
+}
+
+void TForm_Stillmark::prepareDialog(QWidget *dialog)
+{
+    LangChanger1.SetLangFile(languageFilePath());
+    LangChanger1.TranslateForm(stillmark::i18n::reflectWindow(dialog));
+}
+
+void TForm_Stillmark::BuildLanguageMenu()
+{
+    const QStringList files = QDir(programFolder()).entryList({QStringLiteral("*.lng")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &file : files) {
+        const QString name = file.left(file.lastIndexOf(QLatin1Char('.')));
+        auto *item = new QAction(m_ui->Language1);
+        stillmark::i18n::markRuntime(item);
+        item->setText(name == Settings.Language ? QStringLiteral("+ ") + name : name);
+        // The hint is the item's lasting record of its language.
+        item->setStatusTip(name);
+        item->setCheckable(true);
+        const QPixmap flag = Glyphs::flag(name);
+        if (!flag.isNull() && (name == QLatin1String("English") || name == QLatin1String("Russian")
+                               || name == QLatin1String("Arabic") || name == QLatin1String("German")))
+            item->setIcon(QIcon(flag));
+        connect(item, &QAction::triggered, this, [this, item] { LanguageClick(item); });
+        m_ui->Language1->addAction(item);
+    }
+}
+
+void TForm_Stillmark::LanguageClick(QAction *item)
+{
+    QString name = item->text();
+    name.remove(QStringLiteral("+ "));
+    name.remove(QLatin1Char('&'));
+    Settings.Language = name;
+    LangChanger1.SetLangFile(languageFilePath());
+    LangChanger1.TranslateForm(stillmark::i18n::reflectWindow(this));
+    for (QAction *other : m_ui->Language1->actions()) {
+        const QString hint = other->statusTip();
+        other->setText(hint == name ? QStringLiteral("+ ") + hint : hint);
+    }
+    FormShow();
 }
 
 QString TForm_Stillmark::programFolder()
@@ -156,6 +204,9 @@ QString TForm_Stillmark::programFolder()
 
 void TForm_Stillmark::FormCreate()
 {
+    LangChanger1.SetWindowLister(stillmark::i18n::openWindows);
+    LangChanger1.SetLangFile(languageFilePath());
+    LangChanger1.TranslateForm(stillmark::i18n::reflectWindow(this));
 }
 
 void TForm_Stillmark::FormShow()
@@ -436,6 +487,7 @@ void TForm_Stillmark::BoxChapterChange(int index)
 void TForm_Stillmark::SetPosition1Click()
 {
     TFormSetPosition dialog(this);
+    prepareDialog(&dialog);
     const TimeCode now = splitTimeCode(PositionSeconds);
     dialog.setTime(now.hours, now.minutes, now.seconds);
     if (dialog.exec() != QDialog::Accepted)
@@ -464,6 +516,7 @@ void TForm_Stillmark::CaptureFrame()
     if (FramePicked) {
         FramePicked = false;
     } else {
+        m_engineView->syncNow();
         stillmark::media::VideoFrame sample;
         engine().GetSample(sample, false);
         if (!sample.isEmpty()) {

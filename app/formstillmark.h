@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "appsettings.h"
+#include "langchanger.h"
 
 namespace Ui
 {
@@ -63,6 +64,17 @@ public:
 
     /// Fixed English texts that code puts on screen go through here.
     QString TranslateMessage(const QString &text) const;
+
+    /// The translator of every window of the program.
+    stillmark::i18n::TLangChanger LangChanger1;
+    /// The current language's file: the program's folder + Language + ".lng".
+    QString languageFilePath() const;
+    /// What every dialog opener does before showing its dialog: point the translator at the
+    /// current language file and translate the dialog.
+    void prepareDialog(QWidget *dialog);
+
+    void BuildLanguageMenu();
+    void LanguageClick(QAction *item);
 
     /// Plays the disc at `path` as if it had been chosen in the disc menu.
     void OpenDisc(const QString &path);
