@@ -14,7 +14,7 @@ packages=(
     fonts-liberation
     # test discs and independent readers of the written pictures
     ffmpeg dvdauthor genisoimage
-    imagemagick netpbm libtiff-tools poppler-utils libopenjp2-tools libwmf-bin ghostscript
+    imagemagick netpbm libtiff-tools poppler-utils libopenjp2-tools libwmf-bin emf2svg ghostscript
     libjpeg-turbo-progs
     # looking at the program as a user does
     xvfb xauth x11-utils xdotool hyperfine
