@@ -1,0 +1,144 @@
+#include "discinfo.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+#include <dvdread/ifo_types.h>
+
+#include "dvdlogging.h"
+
+namespace stillmark::media {
+
+namespace {
+
+int fromBcd(uint8_t value)
+{
+    return (value >> 4) * 10 + (value & 0x0f);
+}
+
+/// Frames in a BCD playback time, at the rate its two top frame bits name (3 = 30, else 25).
+int64_t timeToFrames(const dvd_time_t& time)
+{
+    const int fps = (time.frame_u >> 6) == 3 ? 30 : 25;
+    const int64_t seconds = (int64_t(fromBcd(time.hour)) * 60 + fromBcd(time.minute)) * 60
+        + fromBcd(time.second);
+    return seconds * fps + fromBcd(time.frame_u & 0x3f);
+}
+
+bool isSkippedAngleCell(const cell_playback_t& cell)
+{
+    return cell.block_type == BLOCK_TYPE_ANGLE_BLOCK && cell.block_mode != BLOCK_MODE_FIRST_CELL;
+}
+
+struct IfoCloser {
+    void operator()(ifo_handle_t* ifo) const { ifoClose(ifo); }
+};
+using IfoPtr = std::unique_ptr<ifo_handle_t, IfoCloser>;
+
+struct ReaderCloser {
+    void operator()(dvd_reader_t* reader) const { DVDClose(reader); }
+};
+
+bool fillTitle(ifo_handle_t* vts, const title_info_t& entry, TitleInfo& title)
+{
+    if (!vts->vtsi_mat || !vts->vts_ptt_srpt || !vts->vts_pgcit)
+        return false;
+    const video_attr_t& video = vts->vtsi_mat->vts_video_attr;
+    title.framesPerSecond = video.video_format == 1 ? 25 : 30;
+    title.height = video.video_format == 1 ? 576 : 480;
+    static const int widths[] = {720, 704, 352, 352};
+    title.width = widths[video.picture_size & 3];
+    if (video.picture_size == 3)
+        title.height /= 2;
+
+    const int ttn = entry.vts_ttn;
+    if (ttn < 1 || ttn > vts->vts_ptt_srpt->nr_of_srpts)
+        return false;
+    const ttu_t& parts = vts->vts_ptt_srpt->title[ttn - 1];
+    int64_t position = 0;
+    for (int part = 0; part < parts.nr_of_ptts; ++part) {
+        const int pgcn = parts.ptt[part].pgcn;
+        const int pgn = parts.ptt[part].pgn;
+        if (pgcn < 1 || pgcn > vts->vts_pgcit->nr_of_pgci_srp)
+            return false;
+        const pgc_t* pgc = vts->vts_pgcit->pgci_srp[pgcn - 1].pgc;
+        if (!pgc || pgn < 1 || pgn > pgc->nr_of_programs || !pgc->program_map || !pgc->cell_playback)
+            return false;
+        const int firstCell = pgc->program_map[pgn - 1];
+        const int lastCell = pgn < pgc->nr_of_programs ? pgc->program_map[pgn] - 1 : pgc->nr_of_cells;
+        title.chapterStarts.push_back(position);
+        for (int cell = firstCell; cell <= lastCell && cell <= pgc->nr_of_cells; ++cell) {
+            if (cell >= 1 && !isSkippedAngleCell(pgc->cell_playback[cell - 1]))
+                position += timeToFrames(pgc->cell_playback[cell - 1].playback_time);
+        }
+    }
+    title.lengthFrames = position;
+    return !title.chapterStarts.empty();
+}
+
+} // namespace
+
+int TitleInfo::chapterAt(int64_t frame) const
+{
+    const auto after = std::upper_bound(chapterStarts.begin(), chapterStarts.end(), frame);
+    return std::max(1, int(after - chapterStarts.begin()));
+}
+
+std::optional<DiscInfo> ReadDiscInfo(const std::string& path, std::string* error)
+{
+    auto fail = [&](const std::string& reason) -> std::optional<DiscInfo> {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    };
+    try {
+        std::error_code ec;
+        if (path.empty() || !std::filesystem::exists(path, ec))
+            return fail("the path does not exist");
+        std::unique_ptr<dvd_reader_t, ReaderCloser> reader(DVDOpen2(nullptr, dvdReadLogger(), path.c_str()));
+        if (!reader)
+            return fail("libdvdread cannot open the path");
+        IfoPtr vmg(ifoOpen(reader.get(), 0));
+        if (!vmg || !vmg->tt_srpt)
+            return fail("no readable VIDEO_TS.IFO");
+
+        DiscInfo info;
+        info.path = path;
+        std::map<int, IfoPtr> titleSets;
+        for (int i = 0; i < vmg->tt_srpt->nr_of_srpts; ++i) {
+            const title_info_t& entry = vmg->tt_srpt->title[i];
+            auto& vts = titleSets[entry.title_set_nr];
+            if (!vts)
+                vts.reset(ifoOpen(reader.get(), entry.title_set_nr));
+            TitleInfo title;
+            title.number = i + 1;
+            if (!vts || !fillTitle(vts.get(), entry, title))
+                return fail("title " + std::to_string(i + 1) + " has an unreadable IFO");
+            info.titles.push_back(std::move(title));
+        }
+        return info;
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+}
+
+std::string FormatTimeText(int64_t frame, int framesPerSecond)
+{
+    if (frame < 0)
+        frame = 0;
+    if (framesPerSecond <= 0)
+        framesPerSecond = 25;
+    const int64_t seconds = frame / framesPerSecond;
+    char text[48];
+    std::snprintf(text, sizeof text, "%02lld: %02lld: %02lld: %02lld", static_cast<long long>(seconds / 3600),
+        static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60),
+        static_cast<long long>(frame % framesPerSecond));
+    return text;
+}
+
+} // namespace stillmark::media

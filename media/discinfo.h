@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace stillmark::media {
+
+/// One title of a DVD-Video disc. Frame counts use the title's nominal rate (25 or 30).
+struct TitleInfo {
+    int number = 0;
+    int framesPerSecond = 25;
+    /// First frame of each chapter, in order; chapterStarts[0] is 0.
+    std::vector<int64_t> chapterStarts;
+    int64_t lengthFrames = 0;
+    int width = 0;
+    int height = 0;
+
+    int chapterCount() const { return static_cast<int>(chapterStarts.size()); }
+    double lengthSeconds() const { return double(lengthFrames) / framesPerSecond; }
+    /// 1-based chapter holding `frame` (1 for frames before the first chapter).
+    int chapterAt(int64_t frame) const;
+};
+
+struct DiscInfo {
+    std::string path;
+    std::vector<TitleInfo> titles;
+};
+
+/**
+ * Reads the titles, chapters and lengths of the DVD-Video at `path` (a drive's device node or
+ * mount point, an ISO image, a VIDEO_TS folder or its parent) from its IFO files.
+ * Returns nothing, with a reason in `error` when given, if no DVD-Video can be read there.
+ * Never throws; messages of libdvdread go to the log, not to stdout.
+ */
+std::optional<DiscInfo> ReadDiscInfo(const std::string& path, std::string* error = nullptr);
+
+/**
+ * The time text of a frame position: "HH: MM: SS: FF", each field at least two digits,
+ * joined by a colon and a blank.
+ */
+std::string FormatTimeText(int64_t frame, int framesPerSecond);
+
+} // namespace stillmark::media

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "audiosink.h"
+#include "discinfo.h"
+#include "videoframe.h"
+
+namespace stillmark::media {
+
+enum class GraphState {
+    Stopped,
+    Paused,
+    Running
+};
+
+inline constexpr GraphState gsStopped = GraphState::Stopped;
+inline constexpr GraphState gsPaused = GraphState::Paused;
+inline constexpr GraphState gsRunning = GraphState::Running;
+
+/// Graph event: the disc has played to its end.
+inline constexpr int EventEndOfDisc = 1;
+
+/// What became of the last Connect.
+enum class DiscStatus {
+    /// No graph (never connected, or disconnected).
+    NoGraph,
+    /// The disc opened and its titles were read.
+    Opened,
+    /// The graph exists but no DVD-Video could be read at the input path.
+    NotFound
+};
+
+/**
+ * Plays a DVD-Video (drive, ISO image or VIDEO_TS folder) through libdvdnav and libavcodec and
+ * keeps the newest presented frame for the screen and for snapshots.
+ *
+ * Contract shared by every operation: nothing throws; an operation that needs the graph does
+ * nothing (or returns the stated empty result) when there is none; a command that fails leaves
+ * playback as it was.
+ *
+ * Threads: all public methods are meant for one controlling thread (the UI thread) and return
+ * without waiting for decoding, except Connect (opens the disc), Disconnect (joins the
+ * threads), State (at most 100 ms) and the Wait* helpers used by headless tools. Reading and
+ * demultiplexing run on a reader thread, decoding and presentation on a video thread.
+ * The wake-up callback runs on those threads whenever a new frame is in the one-slot mailbox
+ * or an event is pending; it must only post a notification (no engine calls, no work).
+ *
+ * Time: positions are counted in frames of the title's nominal rate, 25 for PAL and 30 for
+ * NTSC, as the disc's own IFO times and libdvdnav count them. So for NTSC, time text
+ * "00: 00: 06: 00" and a seek to 6 s both mean frame 180 (the stream's own clock calls that
+ * picture 6.006 s). Presentation runs at the stream's real rate (29.97 for NTSC).
+ */
+class MediaEngine {
+public:
+    MediaEngine();
+    ~MediaEngine();
+    MediaEngine(const MediaEngine&) = delete;
+    MediaEngine& operator=(const MediaEngine&) = delete;
+
+    /// "Default" in any letter case means the first optical drive; else a drive root, a
+    /// VIDEO_TS folder, its parent folder or an ISO image. Read by the next Connect.
+    void SetDVDInputPath(std::string path);
+    std::string DVDInputPath() const;
+    void SetRenderVideo(bool render);
+    bool RenderVideo() const;
+    void SetRenderAudio(bool render);
+    bool RenderAudio() const;
+
+    /// Where sound goes; without one (or with RenderAudio false) the engine plays silently
+    /// with the wall clock. Takes effect at the next Connect.
+    void SetAudioSink(std::shared_ptr<AudioSink> sink);
+
+    /// Called from engine threads when a frame or an event is waiting. Set before Connect.
+    void SetWakeupCallback(std::function<void()> callback);
+
+    /// Builds the graph for DVDInputPath: opens the disc and starts the engine threads,
+    /// stopped. Creates the graph even when no disc can be read (see DiscOpened). A Connect on
+    /// an existing graph disconnects it first.
+    void Connect();
+    /// True from Connect until Disconnect.
+    bool GetGraphCreated() const;
+    /// Releases everything: stops, joins the threads, closes the disc, drops the frame.
+    void Disconnect();
+
+    /// Starts or resumes playback; the first start after Connect plays the disc's
+    /// first-play program chain, as a player does on inserting the disc.
+    void Run();
+    /// Keeps the frame on screen and holds. From Stopped, cues: the next frame (the target of a
+    /// pending seek) is decoded and shown, then playback holds.
+    void Pause();
+    /// Stops once the pipeline holds data (at most a short wait), keeping the position.
+    void Stop();
+    /// The state the graph is in or is entering; Stopped without a graph.
+    GraphState State() const;
+
+    /// Plays chapter `chapter` of title `title` (both 1-based). Refused (false, nothing
+    /// changes) when the disc lacks either.
+    bool DVDPlayAt(int title, int chapter);
+    /// Plays title `title` from the given time. Each time field must fit a byte (0 to 255);
+    /// a time at or beyond the title's length, a missing title or an out-of-range field is
+    /// refused (false, nothing changes). The frame at exactly that time is shown first.
+    bool DVDPlayAt(int title, int hours, int minutes, int seconds, int frames);
+
+    /// Properties (names matched without regard to case): "Title", "Chapter", "NumOfTitles",
+    /// "NumOfChapters" (subProp = title number; empty gives "Invalid Property", a non-number
+    /// counts as title 1), "Time", "TotalTitleTime" (time texts "HH: MM: SS: FF"). Unknown
+    /// names give "Invalid Property"; without a graph every name gives ""; when no disc could
+    /// be opened numbers read "0" and times "00: 00: 00: 00". Title and time are those of
+    /// the frame on screen.
+    std::string DVDGetProperty(const std::string& prop, const std::string& subProp) const;
+
+    /// Takes the next pending event without waiting; false when none (or no graph).
+    bool GetEventCode(int& event);
+
+    /// Native size of the video (e.g. 720 x 576); untouched when nothing has been decoded.
+    void GetVideoRenderNativeSize(int& width, int& height) const;
+
+    /// Copies the frame on screen (exactly what CurrentFrame returns now) into `dest` at
+    /// native size; with `resample` and a non-empty `dest`, then scales it without smoothing
+    /// back to dest's previous size. `dest` is untouched when there is no frame.
+    void GetSample(VideoFrame& dest, bool resample) const;
+
+    /// The newest presented frame (what the screen shows); null when there is none.
+    std::shared_ptr<const VideoFrame> CurrentFrame() const;
+
+    /// Whether the last Connect could read a DVD-Video at the input path.
+    DiscStatus DiscOpened() const;
+    /// The path the last Connect tried (after resolving "Default").
+    std::string ResolvedInputPath() const;
+    /// Untranslated detail of the last failure (from libdvdnav), for logs; empty if none.
+    std::string LastErrorText() const;
+    /// Titles, chapters and lengths of the open disc.
+    std::optional<DiscInfo> GetDiscInfo() const;
+
+    /// Without pacing (false) there is no clock: pictures decode as fast as they can and the
+    /// screen gets the newest one whenever it is free (a seek's target is always shown). For
+    /// headless tools and benchmarks. Default true: real-time presentation.
+    void SetPaced(bool paced);
+
+    /// Blocks until the last time seek has shown its target frame (true), or it failed, or
+    /// the timeout passed (false). For headless tools and tests.
+    bool WaitForSeek(std::chrono::milliseconds timeout) const;
+    /// Blocks until an event is pending or the timeout passes; true when one is pending.
+    bool WaitForEvent(std::chrono::milliseconds timeout) const;
+
+    struct Statistics {
+        uint64_t framesDecoded = 0;
+        uint64_t framesPresented = 0;
+        uint64_t framesDropped = 0;
+    };
+    Statistics GetStatistics() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace stillmark::media

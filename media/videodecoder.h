@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "videoframe.h"
+
+struct AVCodecContext;
+struct AVCodecParserContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace stillmark::media {
+
+/**
+ * MPEG-2 video from PES payloads to pictures: splits the elementary stream into pictures,
+ * decodes them and converts a picture to B,G,R,X on request. Used by one thread at a time.
+ * The pts of each decoded AVFrame is the PES time given with the bytes that started it.
+ */
+class VideoDecoder {
+public:
+    using FrameCallback = std::function<void(AVFrame*)>;
+
+    explicit VideoDecoder(int threads = 1);
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+    bool isOpen() const { return m_context != nullptr; }
+
+    /// Feeds elementary stream bytes; calls `onFrame` for each picture that comes out.
+    void decode(const uint8_t* data, size_t size, int64_t pts, const FrameCallback& onFrame);
+    /// Puts out every picture the parser and decoder still hold (a still frame must be seen),
+    /// then gets ready for new data.
+    void drain(const FrameCallback& onFrame);
+    /// Drops everything held (after a jump).
+    void flush();
+
+private:
+    void sendPacket(AVPacket* packet, const FrameCallback& onFrame);
+    void resetParser();
+
+    AVCodecContext* m_context = nullptr;
+    AVCodecParserContext* m_parser = nullptr;
+    AVPacket* m_packet = nullptr;
+    AVFrame* m_frame = nullptr;
+};
+
+/// Turns decoded pictures into B,G,R,X frames at their native size (X is 255). One thread.
+class PictureConverter {
+public:
+    PictureConverter() = default;
+    ~PictureConverter();
+    PictureConverter(const PictureConverter&) = delete;
+    PictureConverter& operator=(const PictureConverter&) = delete;
+
+    bool convert(const AVFrame* frame, VideoFrame& out);
+
+private:
+    SwsContext* m_scaler = nullptr;
+};
+
+} // namespace stillmark::media
