@@ -79,6 +79,9 @@ void VideoDecoder::decode(const uint8_t* data, size_t size, int64_t pts, const F
     if (!m_context || !m_parser)
         return;
     const int64_t streamPts = pts == INT64_MIN ? AV_NOPTS_VALUE : pts;
+    m_input.assign(data, data + size);
+    m_input.resize(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    data = m_input.data();
     bool first = true;
     while (size > 0) {
         uint8_t* out = nullptr;

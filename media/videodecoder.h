@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -44,6 +46,8 @@ private:
 
     AVCodecContext* m_context = nullptr;
     AVCodecParserContext* m_parser = nullptr;
+    /// The parser reads past the end of its input; it gets a zero-padded copy.
+    std::vector<uint8_t> m_input;
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
 };
