@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -144,6 +145,30 @@ AppSettings SettingsStore::load()
     s.PreviewWidth = std::clamp(readInteger(user, QStringLiteral("PreviewWidth"), 300), MinSpin, MaxSpin);
     s.PreviewHeight = std::clamp(readInteger(user, QStringLiteral("PreviewHeight"), 300), MinSpin, MaxSpin);
     return s;
+}
+
+LinkSettings SettingsStore::loadLinks() const
+{
+    LinkSettings links;
+    const QSettings user(m_userFile, QSettings::IniFormat);
+    const QSettings machine(m_machineFile, QSettings::IniFormat);
+    const auto read = [&](const char *name, QString &value) {
+        const QString path = QStringLiteral("Links/") + QLatin1String(name);
+        for (const QSettings *store : {&user, &machine}) {
+            const QVariant stored = store->value(path);
+            if (stored.isValid() && stored.metaType().id() != QMetaType::QStringList && !stored.toString().trimmed().isEmpty()) {
+                value = stored.toString().trimmed();
+                return;
+            }
+        }
+    };
+    read("HomePage", links.homePage);
+    read("SupportMail", links.supportMail);
+    read("CodecPackPage", links.codecPackPage);
+    read("CodecMegaPage", links.codecMegaPage);
+    read("HowToPage", links.howToPage);
+    read("HowToPageRussian", links.howToPageRussian);
+    return links;
 }
 
 void SettingsStore::save(const AppSettings &s) const

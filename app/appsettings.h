@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "links.h"
+
 /// The user's persisted options. Loaded once while the main window is built and written once
 /// when it closes; in between only the dialogs change it, in memory. UI thread only.
 struct AppSettings
@@ -37,6 +39,9 @@ public:
     static SettingsStore forCurrentUser();
 
     AppSettings load();
+    /// The addresses the program opens: section "Links" of the user's store, else of the
+    /// machine's, else built-in defaults. Read only; the program never writes them.
+    LinkSettings loadLinks() const;
     void save(const AppSettings &settings) const;
 
     /// Pictures folder + "Stillmark/": the default of Path and the fallback of saving.

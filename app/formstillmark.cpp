@@ -17,6 +17,9 @@
 
 #include "application.h"
 #include "capture.h"
+#include "formabout.h"
+#include "formhelp.h"
+#include "formrecom.h"
 #include "imageformats.h"
 #include "savedialog.h"
 #include "glyphs.h"
@@ -96,6 +99,7 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     TitleSeconds = 1;
     Settings = m_store.load();
     DefaultOutputFolder = m_store.defaultOutputFolder();
+    Links = m_store.loadLinks();
     BuildLanguageMenu();
     DiscPath.clear();
     FramePicked = false;
@@ -120,6 +124,10 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     connect(m_ui->BoxTitle, &QComboBox::activated, this, &TForm_Stillmark::BoxTitleChange);
     connect(m_ui->BoxChapter, &QComboBox::activated, this, &TForm_Stillmark::BoxChapterChange);
     connect(m_ui->SetPosition1, &QAction::triggered, this, &TForm_Stillmark::SetPosition1Click);
+    connect(m_ui->Help2, &QAction::triggered, this, &TForm_Stillmark::Help2Click);
+    connect(m_ui->About, &QAction::triggered, this, &TForm_Stillmark::AboutClick);
+    connect(m_ui->Recommendations1, &QAction::triggered, this, &TForm_Stillmark::Recommendations1Click);
+    connect(m_ui->Getsnapshotfrom1, &QAction::triggered, this, &TForm_Stillmark::Getsnapshotfrom1Click);
     connect(m_ui->ButtonSnapshot, &QToolButton::clicked, this, &TForm_Stillmark::ButtonSnapshotClick);
     connect(m_timer2, &QTimer::timeout, this, &TForm_Stillmark::Timer2Timer);
     connect(m_ui->OpenOutputfolder1, &QAction::triggered, this, &TForm_Stillmark::OpenOutputfolder1Click);
@@ -160,6 +168,32 @@ void TForm_Stillmark::prepareDialog(QWidget *dialog)
 {
     LangChanger1.SetLangFile(languageFilePath());
     LangChanger1.TranslateForm(stillmark::i18n::reflectWindow(dialog));
+}
+
+void TForm_Stillmark::Help2Click()
+{
+    TFormHelp dialog(Settings.Language, Links, this);
+    prepareDialog(&dialog);
+    dialog.exec();
+}
+
+void TForm_Stillmark::AboutClick()
+{
+    TFormAbout dialog(VersionText, Links, this);
+    prepareDialog(&dialog);
+    dialog.exec();
+}
+
+void TForm_Stillmark::Recommendations1Click()
+{
+    TFormRecom dialog(Links, this);
+    prepareDialog(&dialog);
+    dialog.exec();
+}
+
+void TForm_Stillmark::Getsnapshotfrom1Click()
+{
+    desktopUrlOpener()(howToUrl(Links, Settings.Language));
 }
 
 void TForm_Stillmark::BuildLanguageMenu()
@@ -211,6 +245,10 @@ void TForm_Stillmark::FormCreate()
 
 void TForm_Stillmark::FormShow()
 {
+    if (Settings.FirstStart) {
+        Recommendations1Click();
+        Settings.FirstStart = false;
+    }
     m_ui->ImageEnView1->blank();
     m_ui->ImageEnView1->setFocus();
     DrawRuler();

@@ -73,6 +73,12 @@ public:
     /// current language file and translate the dialog.
     void prepareDialog(QWidget *dialog);
 
+    LinkSettings Links;
+    void Help2Click();
+    void AboutClick();
+    void Recommendations1Click();
+    void Getsnapshotfrom1Click();
+
     void BuildLanguageMenu();
     void LanguageClick(QAction *item);
 

@@ -452,6 +452,21 @@ void addClassProperties(TableObject &r, QObject *object, QWidget *window)
                 if (w)
                     w->setWindowTitle(v);
             }));
+        // Reading direction of the whole window, as a language file sets it for Arabic.
+        r.m_properties.push_back(textProperty(
+            QStringLiteral("BiDiMode"),
+            [w] {
+                return w && w->layoutDirection() == Qt::RightToLeft ? QStringLiteral("bdRightToLeft")
+                                                                     : QStringLiteral("bdLeftToRight");
+            },
+            [w](const QString &v) {
+                if (!w)
+                    return;
+                if (v.compare(QLatin1String("bdRightToLeft"), Qt::CaseInsensitive) == 0)
+                    w->setLayoutDirection(Qt::RightToLeft);
+                else if (v.compare(QLatin1String("bdLeftToRight"), Qt::CaseInsensitive) == 0)
+                    w->setLayoutDirection(Qt::LeftToRight);
+            }));
     } else if (auto *label = qobject_cast<QLabel *>(widget)) {
         QPointer<QLabel> l(label);
         r.m_properties.push_back(textProperty(

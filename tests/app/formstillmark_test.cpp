@@ -26,6 +26,7 @@ protected:
     {
         testApplication();
         m_window = std::make_unique<TForm_Stillmark>(store());
+        m_window->Settings.FirstStart = false;
     }
 
     SettingsStore store() const
@@ -166,6 +167,37 @@ TEST_F(MainWindowTest, ZoomBoxDrivesTheViewAndIgnoresZeroOrLess)
     EXPECT_EQ(ui().TrackBarZoom->value(), 250);
     ui().ImageEnView1->setZoom(75);
     EXPECT_EQ(ui().TrackBarZoom->value(), 75);
+}
+
+TEST_F(MainWindowTest, FirstStartOpensTheRecommendationsOnceAfterTheWindowIsShown)
+{
+    m_window.reset();
+    auto window = std::make_unique<TForm_Stillmark>(store());
+    ASSERT_TRUE(window->Settings.FirstStart);
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            opened = dialog->objectName();
+            dialog->close();
+        }
+    });
+    window->show();
+    EXPECT_EQ(opened, "FormRecom");
+    EXPECT_FALSE(window->Settings.FirstStart);
+    window->close();
+
+    TForm_Stillmark again(store());
+    EXPECT_FALSE(again.Settings.FirstStart);
+}
+
+TEST_F(MainWindowTest, LinksComeFromTheStoreOrTheirDefaults)
+{
+    EXPECT_EQ(m_window->Links.homePage, LinkSettings().homePage);
+    QSettings user(m_dir.path() + "/user.conf", QSettings::IniFormat);
+    user.setValue("Links/HomePage", "https://example.net/home/");
+    user.sync();
+    EXPECT_EQ(store().loadLinks().homePage, "https://example.net/home/");
+    EXPECT_EQ(store().loadLinks().supportMail, LinkSettings().supportMail);
 }
 
 TEST_F(MainWindowTest, CloseWritesTheSettings)

@@ -53,6 +53,7 @@ protected:
         testApplication();
         m_window = std::make_unique<TForm_Stillmark>(
             SettingsStore(m_dir.path() + "/user.conf", m_dir.path() + "/machine.conf", m_dir.path() + "/Pictures"));
+        m_window->Settings.FirstStart = false;
         m_window->show();
     }
 

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "formabout.h"
+#include "formhelp.h"
+#include "formrecom.h"
+#include "helptext.h"
+
+namespace {
+
+// The caption a language file would address for a component.
+QString captionOf(const QWidget* widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+        return group->title();
+    return QString();
+}
+
+struct Component
+{
+    const char* name;
+    const char* caption;
+};
+
+void expectComponents(const QDialog& dialog, std::initializer_list<Component> components)
+{
+    for (const Component& c : components) {
+        const auto* widget = dialog.findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(widget, nullptr) << c.name;
+        if (c.caption) {
+            EXPECT_EQ(captionOf(widget), QString::fromUtf8(c.caption)) << c.name;
+        }
+    }
+}
+
+QLabel* label(const QDialog& dialog, const char* name)
+{
+    return dialog.findChild<QLabel*>(QString::fromLatin1(name));
+}
+
+void clickCenter(QWidget* widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+// Records what a dialog asks to open instead of starting a browser or mail program.
+class OpenedUrls
+{
+public:
+    UrlOpener opener()
+    {
+        return [this](const QUrl& url) {
+            m_urls.push_back(url);
+            return false;
+        };
+    }
+    const QList<QUrl>& urls() const { return m_urls; }
+
+private:
+    QList<QUrl> m_urls;
+};
+
+LinkSettings testLinks()
+{
+    LinkSettings links;
+    links.homePage = QStringLiteral("https://www.example.net/");
+    links.supportMail = QStringLiteral("desk@example.net");
+    links.codecPackPage = QStringLiteral("https://codecs.example.net/basic");
+    links.codecMegaPage = QStringLiteral("https://codecs.example.net/mega");
+    return links;
+}
+
+void expectLinkLook(const QLabel* link, bool bold)
+{
+    EXPECT_TRUE(link->font().underline());
+    EXPECT_EQ(link->font().bold(), bold);
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+}
+
+void expectOkCloses(QDialog& dialog, const char* button)
+{
+    dialog.show();
+    auto* ok = dialog.findChild<QPushButton*>(QString::fromLatin1(button));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isDefault());
+    ok->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST(FormHelpTest, HasItsNamedComponentsAndCaptions)
+{
+    TFormHelp help(QStringLiteral("English"), LinkSettings());
+    EXPECT_EQ(help.objectName(), QStringLiteral("FormHelp"));
+    EXPECT_STREQ(help.metaObject()->className(), "TFormHelp");
+    EXPECT_EQ(help.windowTitle(), QStringLiteral("Help"));
+    EXPECT_EQ(help.size(), QSize(608, 689));
+    EXPECT_EQ(help.minimumSize(), help.maximumSize());
+    expectComponents(help, {{"GroupBoxUse", "How to use"}, {"Memo1", nullptr}, {"OKButton", "OK"}});
+
+    const auto* memo = help.findChild<QTextEdit*>(QStringLiteral("Memo1"));
+    EXPECT_EQ(memo->size(), QSize(572, 603));
+    EXPECT_FALSE(memo->isReadOnly());
+    EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_FALSE(memo->acceptRichText());
+    EXPECT_EQ(help.lines(), builtInHelpLines(LinkSettings()));
+    expectOkCloses(help, "OKButton");
+}
+
+TEST(FormHelpTest, ReadsTheHelpFileFromTheProgramsFolderNotTheCurrentFolder)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    QFile decoy(elsewhere.filePath(QStringLiteral("russian_help.txt")));
+    ASSERT_TRUE(decoy.open(QIODevice::WriteOnly));
+    decoy.write("decoy in the current folder\n");
+    decoy.close();
+
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    TFormHelp help(QStringLiteral("Russian"), LinkSettings());
+    QDir::setCurrent(previous);
+
+    const std::optional<QStringList> shipped
+        = readHelpFile(QStringLiteral(STILLMARK_BIN_DIR "/russian_help.txt"));
+    ASSERT_TRUE(shipped.has_value());
+    EXPECT_EQ(help.lines(), *shipped);
+}
+
+TEST(FormHelpTest, ShowsTheBuiltInTextWhenTheHelpFileIsMissing)
+{
+    QTemporaryDir emptyFolder;
+    ASSERT_TRUE(emptyFolder.isValid());
+    const LinkSettings links = testLinks();
+
+    TFormHelp help(QStringLiteral("German"), links, emptyFolder.path());
+    EXPECT_EQ(help.lines(), builtInHelpLines(links));
+}
+
+TEST(FormAboutTest, HasItsNamedComponentsVersionYearAndAddresses)
+{
+    const LinkSettings links = testLinks();
+    TFormAbout about(QStringLiteral("1.2.3.4"), links);
+    EXPECT_EQ(about.objectName(), QStringLiteral("FormAbout"));
+    EXPECT_STREQ(about.metaObject()->className(), "TFormAbout");
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
+    EXPECT_EQ(about.size(), QSize(373, 505));
+    EXPECT_EQ(about.minimumSize(), about.maximumSize());
+    EXPECT_FALSE(about.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(about.windowFlags() & Qt::WindowMinMaxButtonsHint);
+
+    expectComponents(about, {{"Image1", nullptr},
+                             {"Label1", "Product Name :"},
+                             {"Label2", "Stillmark"},
+                             {"Label3", "Version :"},
+                             {"Label4", "1.2.3.4"},
+                             {"Label5", nullptr},
+                             {"Label6", nullptr},
+                             {"Label8", "Home Page :"},
+                             {"Label7", "https://www.example.net/"},
+                             {"Label10", "Support :"},
+                             {"Label9", "desk@example.net"},
+                             {"BitBtnOk", "OK"}});
+    EXPECT_EQ(label(about, "Image1")->size(), QSize(341, 196));
+    EXPECT_FALSE(label(about, "Image1")->pixmap().isNull());
+    EXPECT_TRUE(label(about, "Label2")->font().bold());
+    EXPECT_TRUE(label(about, "Label4")->font().bold());
+    EXPECT_TRUE(label(about, "Label5")->text().endsWith(QString::number(QDate::currentDate().year())));
+    EXPECT_FALSE(label(about, "Label6")->text().isEmpty());
+    expectLinkLook(label(about, "Label7"), true);
+    expectLinkLook(label(about, "Label9"), true);
+    expectOkCloses(about, "BitBtnOk");
+}
+
+TEST(FormAboutTest, LinksOpenTheHomePageWithVersionAndAMailToSupport)
+{
+    const LinkSettings links = testLinks();
+    TFormAbout about(QStringLiteral("1.2.3.4"), links);
+    OpenedUrls opened;
+    about.setUrlOpener(opened.opener());
+    about.show();
+
+    clickCenter(label(about, "Label7"));
+    clickCenter(label(about, "Label9"));
+    clickCenter(label(about, "Label8"));
+
+    EXPECT_EQ(opened.urls(), (QList<QUrl>{homePageUrl(links, QStringLiteral("1.2.3.4")),
+                                          supportMailUrl(links, QStringLiteral("1.2.3.4"))}));
+    EXPECT_EQ(opened.urls().value(1).toEncoded(),
+              QByteArray("mailto:desk@example.net?subject=Feedback%20%28Stillmark%201.2.3.4%29"));
+}
+
+TEST(FormRecomTest, HasItsNamedComponentsAndCaptions)
+{
+    TFormRecom recom{LinkSettings()};
+    EXPECT_EQ(recom.objectName(), QStringLiteral("FormRecom"));
+    EXPECT_STREQ(recom.metaObject()->className(), "TFormRecom");
+    EXPECT_EQ(recom.windowTitle(), QStringLiteral("Recommendations"));
+    EXPECT_EQ(recom.size(), QSize(462, 286));
+    EXPECT_EQ(recom.minimumSize(), recom.maximumSize());
+    expectComponents(recom, {{"GroupBox1", "[ 1 ]"},
+                             {"Label1", "Download and install the latest video codecs (free)."},
+                             {"LabelKLite1", "K-Lite Codec Pack"},
+                             {"Label2", "or"},
+                             {"LabelKLiteMega", "K-Lite Mega Codec"},
+                             {"GroupBox2", "[ 2 ]"},
+                             {"Label3", "Restart this program."},
+                             {"Label4", "You can find this dialog: Help | Recommendations"},
+                             {"BitBtn1", "OK"}});
+    EXPECT_TRUE(label(recom, "Label1")->wordWrap());
+    expectLinkLook(label(recom, "LabelKLite1"), false);
+    expectLinkLook(label(recom, "LabelKLiteMega"), false);
+    expectOkCloses(recom, "BitBtn1");
+}
+
+TEST(FormRecomTest, EachCodecLinkOpensItsDownloadPage)
+{
+    const LinkSettings links = testLinks();
+    TFormRecom recom(links);
+    OpenedUrls opened;
+    recom.setUrlOpener(opened.opener());
+    recom.show();
+
+    clickCenter(label(recom, "LabelKLiteMega"));
+    clickCenter(label(recom, "LabelKLite1"));
+    clickCenter(label(recom, "Label2"));
+    QTest::mouseClick(label(recom, "LabelKLite1"), Qt::RightButton);
+
+    EXPECT_EQ(opened.urls(), (QList<QUrl>{QUrl(links.codecMegaPage), QUrl(links.codecPackPage)}));
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+namespace {
+
+// Fonts, widgets and the clipboard need an application object for the whole run.
+class QtEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        m_app = std::make_unique<QApplication>(m_argc, m_argv);
+    }
+
+    void TearDown() override
+    {
+        m_app.reset();
+    }
+
+private:
+    int m_argc = 1;
+    char m_name[8] = "test_ui";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QApplication> m_app;
+};
+
+[[maybe_unused]] ::testing::Environment* const environment
+    = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+} // namespace

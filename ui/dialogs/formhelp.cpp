@@ -1,0 +1,33 @@
+#include "formhelp.h"
+
+#include <QCoreApplication>
+
+#include "dialogsupport.h"
+#include "helptext.h"
+#include "ui_formhelp.h"
+
+TFormHelp::TFormHelp(const QString& language, const LinkSettings& links, QWidget* parent)
+    : TFormHelp(language, links, QCoreApplication::applicationDirPath(), parent)
+{
+}
+
+TFormHelp::TFormHelp(const QString& language, const LinkSettings& links, const QString& helpFolder,
+                     QWidget* parent)
+    : QDialog(parent)
+    , m_ui(new Ui::FormHelp)
+{
+    m_ui->setupUi(this);
+    setUpInfoDialog(this, 608, 689);
+    m_ui->Memo1->setPlainText(helpLines(language, links, helpFolder).join(QLatin1Char('\n')));
+    connect(m_ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+TFormHelp::~TFormHelp()
+{
+    delete m_ui;
+}
+
+QStringList TFormHelp::lines() const
+{
+    return m_ui->Memo1->toPlainText().split(QLatin1Char('\n'));
+}
