@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -198,6 +199,44 @@ TEST_F(MainWindowTest, LinksComeFromTheStoreOrTheirDefaults)
     user.sync();
     EXPECT_EQ(store().loadLinks().homePage, "https://example.net/home/");
     EXPECT_EQ(store().loadLinks().supportMail, LinkSettings().supportMail);
+}
+
+TEST_F(MainWindowTest, TheLanguageMenuListsTheFilesAndSwitchesTheWindow)
+{
+    QSettings user(m_dir.path() + "/user.conf", QSettings::IniFormat);
+    user.setValue("Options/Language", "German");
+    user.sync();
+    m_window.reset();
+    m_window = std::make_unique<TForm_Stillmark>(store());
+    m_window->Settings.FirstStart = false;
+    m_window->show();
+
+    QStringList items;
+    QAction *english = nullptr;
+    for (QAction *item : ui().Language1->actions()) {
+        items << item->text();
+        if (item->statusTip() == "English")
+            english = item;
+    }
+    EXPECT_TRUE(items.contains("+ German")) << items.join('|').toStdString();
+    EXPECT_TRUE(items.contains("English"));
+    EXPECT_TRUE(items.contains("Arabic"));
+    EXPECT_EQ(ui().ButtonPlayPause->text(), m_window->LangChanger1.TranslateMessage("Play"));
+    EXPECT_NE(ui().ButtonPlayPause->text(), "Play");
+    EXPECT_NE(ui().Stop1->text(), "Stop");
+    ASSERT_NE(english, nullptr);
+    EXPECT_FALSE(english->icon().isNull());
+
+    m_window->LanguageClick(english);
+    EXPECT_EQ(m_window->Settings.Language, "English");
+    EXPECT_EQ(english->text(), "+ English");
+    EXPECT_EQ(ui().ButtonPlayPause->text(), "Play");
+    EXPECT_EQ(m_window->layoutDirection(), Qt::LeftToRight);
+
+    for (QAction *item : ui().Language1->actions())
+        if (item->statusTip() == "Arabic")
+            m_window->LanguageClick(item);
+    EXPECT_EQ(m_window->layoutDirection(), Qt::RightToLeft);
 }
 
 TEST_F(MainWindowTest, CloseWritesTheSettings)
