@@ -208,8 +208,7 @@ void TForm_Stillmark::BuildLanguageMenu()
         item->setStatusTip(name);
         item->setCheckable(true);
         const QPixmap flag = Glyphs::flag(name);
-        if (!flag.isNull() && (name == QLatin1String("English") || name == QLatin1String("Russian")
-                               || name == QLatin1String("Arabic") || name == QLatin1String("German")))
+        if (!flag.isNull())
             item->setIcon(QIcon(flag));
         connect(item, &QAction::triggered, this, [this, item] { LanguageClick(item); });
         m_ui->Language1->addAction(item);

@@ -119,9 +119,10 @@ QIcon fit()
 QPixmap flag(const QString &language)
 {
     QPixmap pm(18, 12);
-    const QString name = language.toLower();
+    // Exact names only: a file "english.lng" gets no flag.
+    const QString &name = language;
     QPainter p(&pm);
-    if (name == QLatin1String("english")) {
+    if (name == QLatin1String("English")) {
         p.fillRect(pm.rect(), QColor(1, 33, 105));
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(Qt::white, 3));
@@ -135,15 +136,15 @@ QPixmap flag(const QString &language)
         p.fillRect(QRect(0, 4, 18, 4), Qt::white);
         p.fillRect(QRect(8, 0, 2, 12), QColor(200, 16, 46));
         p.fillRect(QRect(0, 5, 18, 2), QColor(200, 16, 46));
-    } else if (name == QLatin1String("russian")) {
+    } else if (name == QLatin1String("Russian")) {
         p.fillRect(QRect(0, 0, 18, 4), Qt::white);
         p.fillRect(QRect(0, 4, 18, 4), QColor(0, 57, 166));
         p.fillRect(QRect(0, 8, 18, 4), QColor(213, 43, 30));
-    } else if (name == QLatin1String("german")) {
+    } else if (name == QLatin1String("German")) {
         p.fillRect(QRect(0, 0, 18, 4), Qt::black);
         p.fillRect(QRect(0, 4, 18, 4), QColor(221, 0, 0));
         p.fillRect(QRect(0, 8, 18, 4), QColor(255, 206, 0));
-    } else if (name == QLatin1String("arabic")) {
+    } else if (name == QLatin1String("Arabic")) {
         // A neutral green field with a white crescent: no single country's flag.
         p.fillRect(pm.rect(), QColor(0, 122, 61));
         p.setRenderHint(QPainter::Antialiasing);

@@ -14,7 +14,7 @@ QIcon pause();
 QIcon snapshot();
 QIcon options();
 QIcon fit();
-/// An 18 x 12 flag for the known languages (English, Russian, Arabic, German); a null pixmap
-/// for any other name.
+/// An 18 x 12 flag for the languages named exactly English, Russian, Arabic and German; a null
+/// pixmap for any other name.
 QPixmap flag(const QString &language);
 }

@@ -177,6 +177,33 @@ TEST_F(PlaybackTest, TheBlinkChangesColourFiveTimesThenStops)
     EXPECT_FALSE(m_window->Timer2()->isActive());
 }
 
+TEST_F(PlaybackTest, WithoutAGraphTheGrabKeepsThePictureAndAPickedFrameIsUsedOnce)
+{
+    QImage picture(720, 576, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ui().ImageEnView1->setPicture(picture);
+    m_window->CaptureFrame();
+    EXPECT_EQ(ui().ImageEnView1->picture(), picture);
+
+    m_window->Settings.Geometry = 3;
+    m_window->CaptureFrame();
+    EXPECT_EQ(ui().ImageEnView1->picture().size(), QSize(720, 306));
+
+    m_window->OpenDisc(disc("pal"));
+    ASSERT_TRUE(waitUntil([this] { return frameOnScreen(); }));
+    m_window->ButtonPlayPauseClick();
+    QImage picked(720, 576, QImage::Format_RGB32);
+    picked.fill(Qt::yellow);
+    ui().ImageEnView1->setPicture(picked);
+    m_window->FramePicked = true;
+    m_window->Settings.Geometry = 0;
+    m_window->CaptureFrame();
+    EXPECT_FALSE(m_window->FramePicked);
+    EXPECT_EQ(ui().ImageEnView1->picture(), picked);
+    m_window->CaptureFrame();
+    EXPECT_TRUE(codeOf(ui().ImageEnView1->picture()).has_value());
+}
+
 TEST_F(PlaybackTest, AFailedWriteLeavesTheStatusLineAlone)
 {
     m_window->Settings.SaveMode = false;
