@@ -10,8 +10,8 @@ namespace stillmark::media {
  * Where the engine sends decoded sound: signed 16-bit interleaved PCM.
  *
  * The engine calls every method from its own audio thread (never from the UI thread), one call
- * at a time. `write` may block until the device has room; it must return promptly after
- * `close` or `pause`. `playedSeconds` is the presentation position of the sound the listener
+ * at a time. `write` may block until the device has room, but no longer than about the
+ * device's buffer length, so that pausing and disconnecting stay prompt. `playedSeconds` is the presentation position of the sound the listener
  * hears now, counted from `open`; the engine uses it as its clock at normal speed.
  * Implementations must not throw.
  */

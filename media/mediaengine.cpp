@@ -17,6 +17,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include "audiodecoder.h"
 #include "dvdlogging.h"
 #include "medialog.h"
 #include "opticaldrives.h"
@@ -31,6 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 /// Enough for a few seconds of DVD video; keeps memory bounded while paused.
 constexpr size_t QueueLimitBytes = 6u << 20;
+constexpr size_t PausedQueueLimitBytes = 1u << 20;
 /// libdvdnav can return NOP for ever on a broken disc; Kodi gives up after the same count.
 constexpr int NopLimit = 1000;
 constexpr int MaxSeekRetries = 8;
@@ -64,6 +66,16 @@ struct Command {
     int64_t searchFrame = 0;
     int attempt = 0;
 };
+
+/// Sound of the selected stream on its way to the audio thread.
+struct AudioPacket {
+    StreamKind kind = StreamKind::Ac3;
+    uint64_t generation = 0;
+    std::vector<uint8_t> data;
+};
+
+/// About five seconds of AC-3; beyond that sound is dropped rather than holding up the reader.
+constexpr size_t AudioQueueLimitBytes = 1u << 20;
 
 /// A decoded picture on its way from the decoding thread to the presenter.
 struct DecodedPicture {
@@ -128,6 +140,7 @@ public:
     void readerLoop();
     void videoLoop();
     void presenterLoop();
+    void audioLoop();
 
     // Settings, touched by the controlling thread only.
     std::string inputPath;
@@ -147,6 +160,9 @@ public:
     std::thread reader;
     std::thread video;
     std::thread presenter;
+    std::thread audio;
+    /// The sink of the current graph; null when sound is not rendered.
+    std::shared_ptr<AudioSink> activeSink;
 
     // Shared between the threads, guarded by `mutex`.
     mutable std::mutex mutex;
@@ -158,10 +174,13 @@ public:
     std::deque<Packet> packets;
     size_t packetBytes = 0;
     std::deque<DecodedPicture> pictures;
+    std::deque<AudioPacket> audioPackets;
+    size_t audioBytes = 0;
     /// Changed under `mutex`; read without it to skip stale packets quickly.
     std::atomic<uint64_t> generation{0};
     Command seek;
     bool seekActive = false;
+    bool seekTargetDecoded = false;
     uint64_t seeksRequested = 0;
     uint64_t seeksFinished = 0;
     bool lastSeekShown = false;
@@ -171,6 +190,10 @@ public:
     int nativeWidth = 0;
     int nativeHeight = 0;
     int readerTitle = 0;
+    // Where the last accepted jump goes, until its first picture is on screen: the window asks
+    // for the new title's length right after commanding it.
+    int jumpTitle = 0;
+    int64_t jumpFrame = 0;
     std::deque<int> events;
     Statistics statistics;
 
@@ -213,6 +236,7 @@ private:
     Clock::time_point m_anchorWall;
     int64_t m_anchorTicks = 0;
     int64_t m_lastTicks = NoTimestamp;
+    Clock::time_point m_lastPresented;
 };
 
 void MediaEngine::Impl::connect()
@@ -254,6 +278,11 @@ void MediaEngine::Impl::connect()
     nameThread(video, "sm-video");
     presenter = std::thread([this] { guarded("presenter thread", [this] { presenterLoop(); }); });
     nameThread(presenter, "sm-present");
+    activeSink = renderAudio ? audioSink : nullptr;
+    if (activeSink) {
+        audio = std::thread([this] { guarded("audio thread", [this] { audioLoop(); }); });
+        nameThread(audio, "sm-audio");
+    }
 }
 
 void MediaEngine::Impl::disconnect()
@@ -269,6 +298,9 @@ void MediaEngine::Impl::disconnect()
         video.join();
     if (presenter.joinable())
         presenter.join();
+    if (audio.joinable())
+        audio.join();
+    activeSink.reset();
     if (nav)
         dvdnav_close(nav);
     nav = nullptr;
@@ -281,6 +313,8 @@ void MediaEngine::Impl::disconnect()
     packets.clear();
     packetBytes = 0;
     pictures.clear();
+    audioPackets.clear();
+    audioBytes = 0;
     seekActive = false;
     seeksFinished = seeksRequested;
     lastSeekShown = false;
@@ -288,6 +322,7 @@ void MediaEngine::Impl::disconnect()
     current.reset();
     events.clear();
     readerTitle = 0;
+    jumpTitle = 0;
 }
 
 bool MediaEngine::Impl::playAt(Command command)
@@ -297,10 +332,17 @@ bool MediaEngine::Impl::playAt(Command command)
     packets.clear();
     packetBytes = 0;
     pictures.clear();
+    audioPackets.clear();
+    audioBytes = 0;
     std::erase_if(commands, [](const Command& c) { return c.kind != Command::Kind::Start; });
     commands.push_back(command);
     started = true;
     seekActive = command.kind == Command::Kind::PlayTime;
+    seekTargetDecoded = false;
+    jumpTitle = command.title;
+    jumpFrame = command.kind == Command::Kind::PlayTime
+        ? command.targetFrame
+        : info->titles[size_t(command.title - 1)].chapterStarts[size_t(command.chapter - 1)];
     seek = command;
     if (seekActive) {
         ++seeksRequested;
@@ -353,6 +395,7 @@ void MediaEngine::Impl::readerLoop()
     int fps = 25;
     int64_t vobuFrame = 0;
     int64_t vobuPts = NoTimestamp;
+    int audioStream = 0;
     // A time seek in progress: search at the first NAV packet of the title, then check where
     // the search landed before any data goes out.
     std::optional<Command> pendingSeek;
@@ -364,7 +407,10 @@ void MediaEngine::Impl::readerLoop()
         {
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] {
-                return quit || !commands.empty() || (started && running && !ended && packetBytes < QueueLimitBytes);
+                // While paused only a little read-ahead is useful (a seek needs one group of
+                // pictures); reading more only costs time and memory.
+                const size_t limit = state == GraphState::Running ? QueueLimitBytes : PausedQueueLimitBytes;
+                return quit || !commands.empty() || (started && running && !ended && packetBytes < limit);
             });
             if (quit)
                 return;
@@ -402,6 +448,9 @@ void MediaEngine::Impl::readerLoop()
         int event = DVDNAV_NOP;
         int length = 0;
         if (dvdnav_get_next_cache_block(nav, &block, &event, &length) != DVDNAV_STATUS_OK) {
+            // A failed read may still hand out a cache block; held, it keeps the cache alive.
+            if (block != buffer)
+                dvdnav_free_cache_block(nav, block);
             mediaLog(LogLevel::Warning, std::string("reading the disc failed: ") + dvdnav_err_to_string(nav));
             std::unique_lock lock(mutex);
             if (pendingSeek && pendingSeek->generation == generation)
@@ -419,8 +468,22 @@ void MediaEngine::Impl::readerLoop()
             if (!pendingSeek && renderVideo) {
                 std::unique_lock<std::mutex> lock(mutex, std::defer_lock);
                 demuxPack(block, size_t(length), [&](const PesPayload& payload) {
-                    if (payload.kind != StreamKind::Video)
+                    if (payload.kind == StreamKind::Subpicture)
                         return;
+                    if (payload.kind != StreamKind::Video) {
+                        if (activeSink && payload.stream == audioStream) {
+                            if (!lock.owns_lock())
+                                lock.lock();
+                            if (readerGeneration == generation && audioBytes < AudioQueueLimitBytes) {
+                                audioBytes += payload.size;
+                                audioPackets.push_back(AudioPacket{payload.kind, readerGeneration,
+                                    std::vector<uint8_t>(payload.data, payload.data + payload.size)});
+                                if (audioPackets.size() == 1)
+                                    changed.notify_all();
+                            }
+                        }
+                        return;
+                    }
                     Packet packet;
                     packet.generation = readerGeneration;
                     packet.data.assign(payload.data, payload.data + payload.size);
@@ -546,11 +609,16 @@ void MediaEngine::Impl::readerLoop()
             // and the clock re-anchors on the time discontinuity.
             vobuPts = NoTimestamp;
             break;
+        case DVDNAV_AUDIO_STREAM_CHANGE: {
+            // The disc (or its menu) picked another sound track; -1 means none.
+            const int physical = reinterpret_cast<dvdnav_audio_stream_change_event_t*>(block)->physical;
+            audioStream = physical >= 0 ? (physical & 0x07) : -1;
+            break;
+        }
         case DVDNAV_SPU_CLUT_CHANGE:
         case DVDNAV_SPU_STREAM_CHANGE:
-        case DVDNAV_AUDIO_STREAM_CHANGE:
         case DVDNAV_HIGHLIGHT:
-            // Subpictures and sound are not rendered by this engine; the events need no answer.
+            // Subpictures are not rendered by this engine; the events need no answer.
             break;
         default:
             break;
@@ -564,9 +632,8 @@ void MediaEngine::Impl::videoLoop()
 {
     VideoDecoder decoder(1);
     uint64_t decoderGeneration = 0;
-    std::vector<Packet> batch;
     for (;;) {
-        batch.clear();
+        Packet packet;
         {
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] {
@@ -574,21 +641,17 @@ void MediaEngine::Impl::videoLoop()
             });
             if (quit)
                 return;
-            const bool wasFull = packetBytes >= QueueLimitBytes;
-            // Taking packets in batches keeps the two threads from waking each other per packet.
-            while (!packets.empty() && batch.size() < 32) {
-                packetBytes -= std::min(packetBytes, packets.front().data.size());
-                batch.push_back(std::move(packets.front()));
-                packets.pop_front();
-            }
+            const bool wasFull = packetBytes >= (state == GraphState::Running ? QueueLimitBytes : PausedQueueLimitBytes);
+            packet = std::move(packets.front());
+            packets.pop_front();
+            packetBytes -= std::min(packetBytes, packet.data.size());
+            // Only a reader waiting for room or for an empty queue needs waking.
             if (wasFull || packets.empty())
                 changed.notify_all();
-        }
-        for (Packet& packet : batch) {
             if (packet.generation != generation)
                 continue;
-            decodePacket(packet, decoder, decoderGeneration);
         }
+        decodePacket(packet, decoder, decoderGeneration);
     }
 }
 
@@ -602,7 +665,7 @@ void MediaEngine::Impl::decodePacket(const Packet& packet, VideoDecoder& decoder
     auto onFrame = [&](AVFrame* frame) { handleDecoded(frame, packet); };
     switch (packet.kind) {
     case Packet::Kind::Video:
-        decoder.decode(packet.data.data(), packet.data.size(), packet.pts, onFrame);
+        decoder.decode(packet.data.data(), packet.data.size(), packet.pts, realTicksPerFrame(packet.fps), onFrame);
         break;
     case Packet::Kind::Drain:
         decoder.drain(onFrame);
@@ -636,7 +699,8 @@ void MediaEngine::Impl::handleDecoded(AVFrame* frame, const Packet& packet)
         ++statistics.framesDecoded;
         if (packet.generation != generation)
             return;
-        if (seekActive && seek.generation == packet.generation) {
+        // Once the target is on its way to the screen, the pictures after it are ordinary ones.
+        if (seekActive && !seekTargetDecoded && seek.generation == packet.generation) {
             if (picture.index < seek.targetFrame)
                 return;
             if (picture.index > seek.targetFrame && seek.searchFrame > 0 && seek.attempt < MaxSeekRetries) {
@@ -655,6 +719,7 @@ void MediaEngine::Impl::handleDecoded(AVFrame* frame, const Packet& packet)
                 return;
             }
             picture.isTarget = true;
+            seekTargetDecoded = true;
         }
     }
     picture.frame.reset(av_frame_clone(frame));
@@ -717,12 +782,17 @@ bool MediaEngine::Impl::waitForPresentation(const DecodedPicture& picture)
             continue;
         }
         if (!paced) {
-            // No clock: decoding runs ahead of conversion, and the newest picture wins.
-            if (!pictures.empty() && !pictures.front().endOfDisc) {
+            // No clock: decoding runs ahead, the newest picture wins, and no screen shows more
+            // than about fifty pictures a second.
+            const auto due = m_lastPresented + std::chrono::milliseconds(20);
+            if (Clock::now() >= due || (!pictures.empty() && pictures.front().endOfDisc))
+                return true;
+            if (!pictures.empty()) {
                 ++statistics.framesDropped;
                 return false;
             }
-            return true;
+            changed.wait_until(lock, due);
+            continue;
         }
         if (m_anchored && m_lastTicks != NoTimestamp
             && (picture.ticks < m_lastTicks - 90000 || picture.ticks > m_lastTicks + 90000))
@@ -756,6 +826,7 @@ void MediaEngine::Impl::present(DecodedPicture& picture)
         m_anchorTicks = picture.ticks;
     }
     m_lastTicks = picture.ticks;
+    m_lastPresented = Clock::now();
 
     auto shown = recycledFrame();
     if (!m_converter.convert(picture.frame.get(), *shown))
@@ -769,6 +840,12 @@ void MediaEngine::Impl::present(DecodedPicture& picture)
         std::lock_guard lock(mutex);
         if (picture.generation != generation)
             return;
+        // A picture that was on its way when Pause came stays off screen: the paused frame is
+        // the one the user saw when pausing.
+        if (state != GraphState::Running && !cue && !picture.isTarget)
+            return;
+        if (shown->title == jumpTitle)
+            jumpTitle = 0;
         shown->serial = ++serial;
         nativeWidth = shown->width;
         nativeHeight = shown->height;
@@ -780,6 +857,68 @@ void MediaEngine::Impl::present(DecodedPicture& picture)
     }
     changed.notify_all();
     notify();
+}
+
+void MediaEngine::Impl::audioLoop()
+{
+    AudioDecoder decoder;
+    uint64_t decoderGeneration = 0;
+    bool sinkOpen = false;
+    bool sinkPaused = false;
+    int sinkRate = 0;
+    for (;;) {
+        AudioPacket packet;
+        bool running = false;
+        {
+            std::unique_lock lock(mutex);
+            // Woken by new sound; the timeout notices Pause and Run for the sink.
+            changed.wait_for(lock, std::chrono::milliseconds(50),
+                [&] { return quit || (!audioPackets.empty() && state == GraphState::Running && paced); });
+            if (quit)
+                break;
+            running = state == GraphState::Running && paced;
+            if (running && !audioPackets.empty()) {
+                packet = std::move(audioPackets.front());
+                audioPackets.pop_front();
+                audioBytes -= std::min(audioBytes, packet.data.size());
+            } else {
+                // Without a clock (headless) sound has no listener: drop it.
+                if (!paced) {
+                    audioPackets.clear();
+                    audioBytes = 0;
+                }
+                packet.data.clear();
+            }
+        }
+        if (sinkOpen && running == sinkPaused) {
+            if (running)
+                activeSink->resume();
+            else
+                activeSink->pause();
+            sinkPaused = !running;
+        }
+        if (packet.data.empty() || packet.generation != generation)
+            continue;
+        if (packet.generation != decoderGeneration) {
+            decoder.flush();
+            decoderGeneration = packet.generation;
+            if (sinkOpen)
+                activeSink->reset();
+        }
+        decoder.decode(packet.kind, packet.data.data(), packet.data.size(), [&](const int16_t* samples, int frames, int rate) {
+            if (!sinkOpen || rate != sinkRate) {
+                if (sinkOpen)
+                    activeSink->close();
+                sinkOpen = activeSink->open(rate, 2);
+                sinkRate = rate;
+                sinkPaused = false;
+            }
+            if (sinkOpen)
+                activeSink->write(samples, frames);
+        });
+    }
+    if (sinkOpen)
+        activeSink->close();
 }
 
 std::string MediaEngine::Impl::property(const std::string& prop, const std::string& subProp) const
@@ -803,6 +942,16 @@ std::string MediaEngine::Impl::property(const std::string& prop, const std::stri
         std::lock_guard lock(mutex);
         frame = current;
         title = frame ? frame->title : readerTitle;
+        if (jumpTitle != 0) {
+            title = jumpTitle;
+            if (!frame || frame->title != jumpTitle) {
+                auto landing = std::make_shared<VideoFrame>();
+                landing->title = jumpTitle;
+                landing->frameIndex = jumpFrame;
+                landing->framesPerSecond = info->titles[size_t(jumpTitle - 1)].framesPerSecond;
+                frame = std::move(landing);
+            }
+        }
     }
     const TitleInfo* titleInfo = title >= 1 && size_t(title) <= info->titles.size() ? &info->titles[size_t(title - 1)] : nullptr;
     if (name == "title")

@@ -72,8 +72,9 @@ public:
     void SetRenderAudio(bool render);
     bool RenderAudio() const;
 
-    /// Where sound goes; without one (or with RenderAudio false) the engine plays silently
-    /// with the wall clock. Takes effect at the next Connect.
+    /// Where the selected sound track goes (AC-3, MPEG audio, LPCM or DTS, as 16-bit stereo).
+    /// Without one, or with RenderAudio false, the engine plays silently. Pictures keep time
+    /// with the wall clock either way. Takes effect at the next Connect.
     void SetAudioSink(std::shared_ptr<AudioSink> sink);
 
     /// Called from engine threads when a frame or an event is waiting. Set before Connect.

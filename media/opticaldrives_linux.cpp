@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// /proc/mounts escapes blanks and other specials as octal (\040).
+/// /proc/mounts escapes blanks and other special characters as octal (\040).
 std::string unescapeMountField(const std::string& field)
 {
     std::string out;
@@ -29,7 +29,7 @@ std::string unescapeMountField(const std::string& field)
     return out;
 }
 
-/// udev escapes specials in link names as \xHH.
+/// udev escapes special characters in link names as \xHH.
 std::string unescapeUdev(const std::string& name)
 {
     std::string out;

@@ -19,7 +19,7 @@ enum class StreamKind {
     Subpicture
 };
 
-/// One PES packet's payload, without the DVD sub-stream header.
+/// One PES packet's payload, without the DVD sub-stream header (LPCM keeps its format bytes).
 struct PesPayload {
     StreamKind kind = StreamKind::Video;
     /// Sub-stream number within its kind (0 to 7 for audio, 0 to 31 for subpictures).
@@ -104,7 +104,9 @@ void demuxPack(const uint8_t* pack, size_t size, Sink&& sink)
                         skip = 4;
                     } else if (sub >= 0xa0 && sub <= 0xa7) {
                         payload.kind = StreamKind::Lpcm;
-                        skip = 7;
+                        // The three bytes after this header describe the samples; the LPCM
+                        // decoder reads them from every packet.
+                        skip = 4;
                     } else {
                         known = false;
                     }

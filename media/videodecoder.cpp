@@ -69,12 +69,34 @@ VideoDecoder::~VideoDecoder()
 
 void VideoDecoder::resetParser()
 {
+    m_groupBase = INT64_MIN;
     if (m_parser)
         av_parser_close(m_parser);
     m_parser = av_parser_init(AV_CODEC_ID_MPEG2VIDEO);
 }
 
-void VideoDecoder::decode(const uint8_t* data, size_t size, int64_t pts, const FrameCallback& onFrame)
+int64_t VideoDecoder::timestampFor(const uint8_t* picture, int size, int64_t parsedPts, int64_t frameTicks)
+{
+    // A PES packet holding the starts of several small pictures times only the first; the
+    // others get their time from their display position (temporal reference) in the group.
+    for (int i = 0; i + 5 < size; ++i) {
+        if (picture[i] != 0 || picture[i + 1] != 0 || picture[i + 2] != 1)
+            continue;
+        if (picture[i + 3] == 0xb8) {
+            m_groupBase = INT64_MIN;
+        } else if (picture[i + 3] == 0x00) {
+            const int temporalReference = (picture[i + 4] << 2) | (picture[i + 5] >> 6);
+            if (parsedPts != AV_NOPTS_VALUE) {
+                m_groupBase = parsedPts - temporalReference * frameTicks;
+                return parsedPts;
+            }
+            return m_groupBase == INT64_MIN ? AV_NOPTS_VALUE : m_groupBase + temporalReference * frameTicks;
+        }
+    }
+    return parsedPts;
+}
+
+void VideoDecoder::decode(const uint8_t* data, size_t size, int64_t pts, int64_t frameTicks, const FrameCallback& onFrame)
 {
     if (!m_context || !m_parser)
         return;
@@ -96,7 +118,7 @@ void VideoDecoder::decode(const uint8_t* data, size_t size, int64_t pts, const F
         if (outSize > 0) {
             m_packet->data = out;
             m_packet->size = outSize;
-            m_packet->pts = m_parser->pts;
+            m_packet->pts = timestampFor(out, outSize, m_parser->pts, frameTicks);
             m_packet->dts = AV_NOPTS_VALUE;
             sendPacket(m_packet, onFrame);
         }

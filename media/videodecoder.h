@@ -33,7 +33,9 @@ public:
     bool isOpen() const { return m_context != nullptr; }
 
     /// Feeds elementary stream bytes; calls `onFrame` for each picture that comes out.
-    void decode(const uint8_t* data, size_t size, int64_t pts, const FrameCallback& onFrame);
+    /// `frameTicks` is one picture's duration in 90 kHz ticks, used to time pictures whose
+    /// PES packet carried no timestamp.
+    void decode(const uint8_t* data, size_t size, int64_t pts, int64_t frameTicks, const FrameCallback& onFrame);
     /// Puts out every picture the parser and decoder still hold (a still frame must be seen),
     /// then gets ready for new data.
     void drain(const FrameCallback& onFrame);
@@ -43,6 +45,7 @@ public:
 private:
     void sendPacket(AVPacket* packet, const FrameCallback& onFrame);
     void resetParser();
+    int64_t timestampFor(const uint8_t* picture, int size, int64_t parsedPts, int64_t frameTicks);
 
     AVCodecContext* m_context = nullptr;
     AVCodecParserContext* m_parser = nullptr;
@@ -50,6 +53,8 @@ private:
     std::vector<uint8_t> m_input;
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
+    /// Time of temporal reference 0 in the current group of pictures.
+    int64_t m_groupBase = INT64_MIN;
 };
 
 /// Turns decoded pictures into B,G,R,X frames at their native size (X is 255). One thread.

@@ -52,8 +52,9 @@ int decode(const std::string& disc, int title)
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     const auto statistics = engine.GetStatistics();
-    std::printf("decoded %llu frames in %.3f s: %.0f frames/s\n",
-        static_cast<unsigned long long>(statistics.framesDecoded), seconds, double(statistics.framesDecoded) / seconds);
+    std::printf("decoded %llu frames in %.3f s: %.0f frames/s (%llu shown)\n",
+        static_cast<unsigned long long>(statistics.framesDecoded), seconds, double(statistics.framesDecoded) / seconds,
+        static_cast<unsigned long long>(statistics.framesPresented));
     return 0;
 }
 
@@ -74,13 +75,17 @@ int seek(const std::string& disc, int title, int count)
         engine.DVDPlayAt(title, seconds / 3600, seconds / 60 % 60, seconds % 60, int(target % info.framesPerSecond));
         if (!engine.WaitForSeek(std::chrono::seconds(10))) {
             ++wrong;
+            std::fprintf(stderr, "seek to frame %lld did not finish\n", static_cast<long long>(target));
             continue;
         }
         latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
         const auto frame = engine.CurrentFrame();
         const auto code = decodeFrameCode(frame->pixels.data(), frame->width, frame->height, frame->stride, PixelLayout::Bgra32);
-        if (!code || code->frame != int(target))
+        if (!code || code->frame != int(target)) {
             ++wrong;
+            std::fprintf(stderr, "seek to frame %lld showed %d (index %lld, serial %llu, now serial %llu)\n", static_cast<long long>(target), code ? code->frame : -1,
+                static_cast<long long>(frame->frameIndex), static_cast<unsigned long long>(frame->serial), static_cast<unsigned long long>(engine.CurrentFrame()->serial));
+        }
     }
     std::sort(latencies.begin(), latencies.end());
     if (latencies.empty())

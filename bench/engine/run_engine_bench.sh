@@ -38,7 +38,8 @@ ffmpeg_decode=$(mean "$work/decode.json" 1)
 echo "RATIO decode frame rate engine/ffmpeg = $(ratio "$ffmpeg_decode" "$engine_decode") (goal >= 0.95)"
 
 echo "== 2. One frame at 4:30: stillmark-snap vs ffmpeg -ss before -i"
-hyperfine --style basic --warmup 2 --runs 15 --export-json "$work/snap.json" \
+# -N: both tools are timed as processes, without a shell in between.
+hyperfine -N --style basic --warmup 2 --runs 15 --export-json "$work/snap.json" \
     -n stillmark-snap "$bin/stillmark-snap $long --title 1 --time 0:04:30 -o $work/engine.ppm" \
     -n ffmpeg "ffmpeg -v error -y -ss 270 -i '$vobs' -frames:v 1 $work/ffmpeg.ppm"
 echo "expected frame 6750: stillmark-snap wrote $("$bin/stillmark-enginebench" code "$work/engine.ppm"), ffmpeg wrote $("$bin/stillmark-enginebench" code "$work/ffmpeg.ppm" || echo unreadable)"

@@ -1,7 +1,10 @@
 #include "mediaengine.h"
 #include "opticaldrives.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <mutex>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -269,10 +272,30 @@ TEST_F(MediaEngineTest, SeekByTimeShowsExactlyTheFrameAtThatTime)
         EXPECT_EQ(code->frame, c.expectedFrame);
         EXPECT_EQ(code->title, c.title);
         EXPECT_EQ(frame->frameIndex, c.expectedFrame);
+        EXPECT_EQ(frame->pixels[3], 255) << "the fourth byte must be opaque for a 0xffRRGGBB image";
         VideoFrame sample;
         engine.GetSample(sample, false);
         EXPECT_EQ(sample.serial, frame->serial);
         EXPECT_EQ(sample.pixels, frame->pixels);
+    }
+}
+
+TEST_F(MediaEngineTest, ManySeeksWhilePausedEachHoldTheirTargetFrame)
+{
+    connect(disc("pal"));
+    for (int i = 0; i < 60; ++i) {
+        // A fixed stride visits frames all over the title, GOP starts and B-frames alike.
+        const int target = (i * 97 + 3) % 250;
+        SCOPED_TRACE("frame " + std::to_string(target));
+        const auto frame = frameAt(1, 0, 0, target / 25, target % 25);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->frameIndex, target);
+        if (i % 10 == 0)
+            std::this_thread::sleep_for(50ms);
+        const auto held = engine.CurrentFrame();
+        const auto code = codeOf(*held);
+        ASSERT_TRUE(code);
+        EXPECT_EQ(code->frame, target);
     }
 }
 
@@ -293,6 +316,10 @@ TEST_F(MediaEngineTest, ChapterPlayStartsAtTheChapterAndOutOfRangeRequestsAreRef
     EXPECT_EQ(engine.CurrentFrame(), before);
 
     ASSERT_TRUE(engine.DVDPlayAt(2, 3));
+    // The jump is reported at once, before its first picture arrives.
+    EXPECT_EQ(engine.DVDGetProperty("Title", ""), "2");
+    EXPECT_EQ(engine.DVDGetProperty("TotalTitleTime", ""), "00: 00: 08: 00");
+    EXPECT_EQ(engine.DVDGetProperty("Chapter", ""), "3");
     for (int i = 0; i < 200 && engine.CurrentFrame() == before; ++i)
         std::this_thread::sleep_for(10ms);
     const auto frame = engine.CurrentFrame();
@@ -328,9 +355,9 @@ TEST_F(MediaEngineTest, RunPlaysAtTheDiscRatePauseHoldsAndTheWakeupCallbackFires
 
     engine.Pause();
     EXPECT_EQ(engine.State(), GraphState::Paused);
-    std::this_thread::sleep_for(100ms);
+    // The frame on screen at the moment of the pause is the one that stays.
     const auto paused = engine.CurrentFrame();
-    std::this_thread::sleep_for(400ms);
+    std::this_thread::sleep_for(500ms);
     EXPECT_EQ(engine.CurrentFrame(), paused);
     engine.Run();
     std::this_thread::sleep_for(300ms);
@@ -340,6 +367,57 @@ TEST_F(MediaEngineTest, RunPlaysAtTheDiscRatePauseHoldsAndTheWakeupCallbackFires
     engine.Disconnect();
     EXPECT_FALSE(engine.GetGraphCreated());
     EXPECT_FALSE(engine.CurrentFrame());
+}
+
+/// Records what the engine plays, keeping time like the silent sink.
+class RecordingSink : public AudioSink {
+public:
+    bool open(int rate, int channels) override
+    {
+        std::lock_guard lock(mutex);
+        openedRate = rate;
+        openedChannels = channels;
+        return clock.open(rate, channels);
+    }
+    bool write(const int16_t* samples, int frames) override
+    {
+        std::lock_guard lock(mutex);
+        framesWritten += frames;
+        for (int i = 0; i < frames * 2; ++i)
+            peak = std::max(peak, std::abs(int(samples[i])));
+        return clock.write(samples, frames);
+    }
+    double playedSeconds() const override { return clock.playedSeconds(); }
+    void pause() override { clock.pause(); }
+    void resume() override { clock.resume(); }
+    void reset() override { clock.reset(); }
+    void close() override { clock.close(); }
+
+    std::mutex mutex;
+    int openedRate = 0;
+    int openedChannels = 0;
+    int64_t framesWritten = 0;
+    int peak = 0;
+
+private:
+    NullAudioSink clock;
+};
+
+TEST_F(MediaEngineTest, SoundOfTheDiscReachesTheSinkAsStereo16Bit)
+{
+    auto sink = std::make_shared<RecordingSink>();
+    engine.SetAudioSink(sink);
+    connect(disc("pal"));
+    engine.Run();
+    std::this_thread::sleep_for(1500ms);
+    engine.Stop();
+    engine.Disconnect();
+    std::lock_guard lock(sink->mutex);
+    EXPECT_EQ(sink->openedRate, 48000);
+    EXPECT_EQ(sink->openedChannels, 2);
+    // The pipeline reads ahead a little; well over half a second of sound must have arrived.
+    EXPECT_GT(sink->framesWritten, 24000);
+    EXPECT_GT(sink->peak, 1000) << "the title's tone is audible";
 }
 
 TEST_F(MediaEngineTest, EndOfDiscRaisesEventOne)

@@ -158,11 +158,11 @@ int snapFrame(const std::string& path, int titleNumber, const std::string& timeT
         std::fprintf(stderr, "stillmark-snap: could not reach %s in title %d\n", timeText.c_str(), titleNumber);
         return 1;
     }
-    VideoFrame picture;
-    engine.GetSample(picture, false);
+    // The frame on screen itself: a copy would only cost time.
+    const auto picture = engine.CurrentFrame();
     engine.Disconnect();
     std::string error;
-    if (!snap::writeSnapshot(picture, output, error)) {
+    if (!picture || !snap::writeSnapshot(*picture, output, error)) {
         std::fprintf(stderr, "stillmark-snap: %s\n", error.c_str());
         return 1;
     }
