@@ -12,6 +12,12 @@ struct MailCase
     const char* encoded;
 };
 
+// Readable test names instead of a byte dump of two pointers.
+[[maybe_unused]] void PrintTo(const MailCase& c, std::ostream* os)
+{
+    *os << '"' << c.subject << '"';
+}
+
 class MailUrlTest : public ::testing::TestWithParam<MailCase>
 {
 };
