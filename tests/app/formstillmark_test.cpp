@@ -15,7 +15,6 @@
 #include <QToolButton>
 
 #include "imageview.h"
-#include "testapp.h"
 #include "ui_formstillmark.h"
 
 namespace
@@ -25,7 +24,6 @@ class MainWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        testApplication();
         m_window = std::make_unique<TForm_Stillmark>(store());
         m_window->Settings.FirstStart = false;
     }

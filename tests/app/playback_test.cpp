@@ -19,7 +19,6 @@
 #include "framecode.h"
 #include "imageview.h"
 #include "mediaengine.h"
-#include "testapp.h"
 #include "ui_formstillmark.h"
 
 using stillmark::media::GraphState;
@@ -50,7 +49,6 @@ class PlaybackTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        testApplication();
         m_window = std::make_unique<TForm_Stillmark>(
             SettingsStore(m_dir.path() + "/user.conf", m_dir.path() + "/machine.conf", m_dir.path() + "/Pictures"));
         m_window->Settings.FirstStart = false;
