@@ -27,6 +27,7 @@
 #include "opticaldrives.h"
 #include "playback/engineview.h"
 #include "playback/formsetposition.h"
+#include "playback/qtaudiosink.h"
 #include "playback/timetext.h"
 #include "qtreflection.h"
 #include "stillmark_version.h"
@@ -91,6 +92,8 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     m_threadTimer3->setInterval(1000);
     m_threadTimer3->setTimerType(Qt::PreciseTimer);
     m_engineView = new EngineView(this);
+    // Without a sound device the sink refuses to open and the engine plays silently.
+    engine().SetAudioSink(std::make_shared<QtAudioSink>());
     m_saveDialog = new SaveImageDialog(this);
 
     VersionText = QStringLiteral(STILLMARK_VERSION_TEXT);
@@ -123,6 +126,11 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     connect(m_ui->PaintBox1, &RulerWidget::mouseReleased, this, &TForm_Stillmark::PaintBox1MouseUp);
     connect(m_ui->BoxTitle, &QComboBox::activated, this, &TForm_Stillmark::BoxTitleChange);
     connect(m_ui->BoxChapter, &QComboBox::activated, this, &TForm_Stillmark::BoxChapterChange);
+    connect(m_ui->BoxMenu, &QComboBox::activated, this, &TForm_Stillmark::BoxMenuChange);
+    connect(m_ui->SpeedEdit, &QSpinBox::valueChanged, this, &TForm_Stillmark::SpeedEditChange);
+    connect(m_ui->ComboBoxSpeed, &QComboBox::activated, this, &TForm_Stillmark::ComboBoxSpeedChange);
+    connect(m_ui->ImageEnView1, &ImageView::mouseMoved, this, &TForm_Stillmark::ImageEnView1MouseMove);
+    connect(m_ui->ImageEnView1, &ImageView::mousePressed, this, &TForm_Stillmark::ImageEnView1MouseDown);
     connect(m_ui->SetPosition1, &QAction::triggered, this, &TForm_Stillmark::SetPosition1Click);
     connect(m_ui->Help2, &QAction::triggered, this, &TForm_Stillmark::Help2Click);
     connect(m_ui->About, &QAction::triggered, this, &TForm_Stillmark::AboutClick);
@@ -245,8 +253,9 @@ void TForm_Stillmark::FormCreate()
 void TForm_Stillmark::FormShow()
 {
     if (Settings.FirstStart) {
-        Recommendations1Click();
+        // Once the window is on screen, so the dialog has its owner visible behind it.
         Settings.FirstStart = false;
+        QTimer::singleShot(0, this, &TForm_Stillmark::Recommendations1Click);
     }
     m_ui->ImageEnView1->blank();
     m_ui->ImageEnView1->setFocus();
@@ -390,6 +399,7 @@ void TForm_Stillmark::ButtonPlayPauseClick()
     m_ui->TrackBarZoom->setValue(100);
     view->setZoom(100);
     engine().Run();
+    SpeedEditChange();
     Timer1()->start();
     setPlayButtonLook(true);
     m_ui->JvSpeedButtonLeft->setEnabled(false);
@@ -451,6 +461,7 @@ void TForm_Stillmark::Timer1Timer()
         if (length)
             TitleSeconds = *length;
         DrawRuler();
+        SpeedEditChange();
     }
 
     const int chapter = engineInteger(engine().DVDGetProperty("Chapter", ""), -1);
@@ -475,6 +486,7 @@ void TForm_Stillmark::SeekToPosition()
         PauseAfterSeek = true;
         ThreadTimer3()->start();
     }
+    SpeedEditChange();
     UpdatePositionDisplay();
 }
 
@@ -504,6 +516,7 @@ void TForm_Stillmark::BoxTitleChange(int index)
         // old one, so the next poll refills the chapter list.
         CurrentChapter = -1;
         engine().DVDPlayAt(title, 1);
+        SpeedEditChange();
         const auto length = ParseTimeText(QString::fromStdString(engine().DVDGetProperty("TotalTitleTime", "")));
         // Without a graph there is no length to show; the title number is all that changes.
         if (!length)
@@ -518,7 +531,60 @@ void TForm_Stillmark::BoxChapterChange(int index)
 {
     CurrentChapter = index + 1;
     engine().DVDPlayAt(CurrentTitle, CurrentChapter);
+    SpeedEditChange();
     m_ui->ImageEnView1->setFocus();
+}
+
+void TForm_Stillmark::BoxMenuChange(int index)
+{
+    if (index >= 0 && index <= static_cast<int>(stillmark::media::DVDMenu::Chapter))
+        engine().DVDShowMenu(static_cast<stillmark::media::DVDMenu>(index));
+    m_ui->ImageEnView1->setFocus();
+}
+
+void TForm_Stillmark::SpeedEditChange()
+{
+    auto v = static_cast<float>(m_ui->SpeedEdit->value());
+    bool forward = true;
+    if (v < 0) {
+        forward = false;
+        v = -v;
+    }
+    if (FrameSearchActive)
+        engine().DVDPlayAdvanced(SearchForward, 0.1);
+    else
+        engine().DVDPlayAdvanced(forward, v * 0.01);
+}
+
+void TForm_Stillmark::ComboBoxSpeedChange()
+{
+    static const struct
+    {
+        const char *text;
+        int value;
+    } entries[] = {{"100%", 100}, {"x 2", 200}, {"x 4", 400}, {"x 8", 800},
+                   {"x 16", 1600}, {"/ 2", 50}, {"/ 4", 25}, {"/ 10", 10}};
+    const QString shown = m_ui->ComboBoxSpeed->currentText();
+    for (const auto &entry : entries) {
+        if (shown == QLatin1String(entry.text)) {
+            const QSignalBlocker block(m_ui->SpeedEdit);
+            m_ui->SpeedEdit->setValue(entry.value);
+            SpeedEditChange();
+            return;
+        }
+    }
+}
+
+void TForm_Stillmark::ImageEnView1MouseMove(int x, int y)
+{
+    // The engine wants video pixels; the view knows its zoom and scroll.
+    const QPointF video = m_ui->ImageEnView1->mapToImage(QPointF(x, y));
+    engine().DVDSelectAt(static_cast<int>(std::floor(video.x())), static_cast<int>(std::floor(video.y())));
+}
+
+void TForm_Stillmark::ImageEnView1MouseDown()
+{
+    engine().DVDActivateButton();
 }
 
 void TForm_Stillmark::SetPosition1Click()
@@ -535,6 +601,7 @@ void TForm_Stillmark::SetPosition1Click()
     // title lacks.
     if (code)
         engine().DVDPlayAt(CurrentTitle, code->hours, code->minutes, code->seconds, code->frames);
+    SpeedEditChange();
 }
 
 void TForm_Stillmark::FormKeyDown(int key)

@@ -121,6 +121,11 @@ public:
     void PaintBox1MouseUp(int x, int y);
     void BoxTitleChange(int index);
     void BoxChapterChange(int index);
+    void BoxMenuChange(int index);
+    void SpeedEditChange();
+    void ComboBoxSpeedChange();
+    void ImageEnView1MouseMove(int x, int y);
+    void ImageEnView1MouseDown();
     void SetPosition1Click();
     void FormKeyDown(int key);
     void ImageEnView1SpecialKey(int key);

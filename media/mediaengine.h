@@ -23,6 +23,9 @@ inline constexpr GraphState gsStopped = GraphState::Stopped;
 inline constexpr GraphState gsPaused = GraphState::Paused;
 inline constexpr GraphState gsRunning = GraphState::Running;
 
+/// The disc's menus, as the DVD-Video standard numbers them from the title menu.
+enum class DVDMenu { Title = 0, Root, SubPicture, Audio, Angle, Chapter };
+
 /// Graph event: the disc has played to its end.
 inline constexpr int EventEndOfDisc = 1;
 
@@ -107,6 +110,30 @@ public:
     /// a time at or beyond the title's length, a missing title or an out-of-range field is
     /// refused (false, nothing changes). The frame at exactly that time is shown first.
     bool DVDPlayAt(int title, int hours, int minutes, int seconds, int frames);
+
+    /// Plays in `playForward` direction at `speed` times the normal rate (1 = normal, 0.1 to 16
+    /// and beyond). Forwards every picture is shown while decoding keeps up, else key frames
+    /// only; backwards every picture in reverse order at slow speeds and key frames at fast
+    /// ones; at the title's first frame it holds. Backwards play needs a title's picture on
+    /// screen: in a menu the direction stays forwards. Sound plays only forwards at speed 1.
+    /// A speed of 0 holds the picture (as Pause) until the next Run or DVDPlayAdvanced.
+    /// Negative or non-finite speeds are refused. Otherwise starts playback when stopped or
+    /// paused. A jump (DVDPlayAt, a menu, a button) plays forwards again at the same speed.
+    void DVDPlayAdvanced(bool playForward, double speed);
+    /// The direction and speed DVDPlayAdvanced last set (forwards at 1 after Connect).
+    bool PlayForward() const;
+    double PlaySpeed() const;
+
+    /// Opens one of the disc's menus, when the disc has it and allows it now.
+    void DVDShowMenu(DVDMenu menu);
+    /// Highlights the menu button under (x, y). The point is in pixels of the video frame
+    /// (0..width-1, 0..height-1 of GetVideoRenderNativeSize), not of the window: the caller maps
+    /// its view's zoom and scroll first. Outside every button nothing changes.
+    void DVDSelectAt(int x, int y);
+    /// Runs the highlighted menu button (the one DVDSelectAt or the disc chose).
+    void DVDActivateButton();
+    /// True while the picture on screen is a menu with buttons the user can select.
+    bool IsMenuShown() const;
 
     /// Properties (names matched without regard to case): "Title", "Chapter", "NumOfTitles",
     /// "NumOfChapters" (subProp = title number; empty gives "Invalid Property", a non-number

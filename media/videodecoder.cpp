@@ -58,6 +58,13 @@ VideoDecoder::VideoDecoder(int threads)
     resetParser();
 }
 
+void VideoDecoder::setKeyFramesOnly(bool keyOnly)
+{
+    m_keyOnly = keyOnly;
+    if (m_context)
+        m_context->skip_frame = keyOnly ? AVDISCARD_NONKEY : AVDISCARD_DEFAULT;
+}
+
 VideoDecoder::~VideoDecoder()
 {
     if (m_parser)

@@ -41,6 +41,9 @@ public:
     void drain(const FrameCallback& onFrame);
     /// Drops everything held (after a jump).
     void flush();
+    /// Decodes intra pictures only (fast play) or every picture.
+    void setKeyFramesOnly(bool keyOnly);
+    bool keyFramesOnly() const { return m_keyOnly; }
 
 private:
     void sendPacket(AVPacket* packet, const FrameCallback& onFrame);
@@ -55,6 +58,7 @@ private:
     AVFrame* m_frame = nullptr;
     /// Time of temporal reference 0 in the current group of pictures.
     int64_t m_groupBase = INT64_MIN;
+    bool m_keyOnly = false;
 };
 
 /// Turns decoded pictures into B,G,R,X frames at their native size (X is 255). One thread.

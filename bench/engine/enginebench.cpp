@@ -2,7 +2,13 @@
 // ffmpeg). Modes:
 //   decode DISC TITLE          decode the whole title as fast as possible; prints frames/s
 //   seek DISC TITLE COUNT      paused time seeks to spread-out times; prints latency median/p90
-//   play DISC TITLE SECONDS    real-time playback (for peak memory)
+//   play DISC TITLE SECONDS [sound]
+//                              real-time playback (for peak memory and CPU use); with
+//                              "sound" the sound track is decoded to a silent sink
+//   speed DISC TITLE fwd|back SPEED SECONDS START
+//                              plays from START seconds at SPEED in that direction; prints
+//                              distinct frames shown per second, title time per wall time,
+//                              gaps in the frame sequence and the CPU share used
 //   code FILE.ppm              prints the frame number painted into a written frame
 
 #include <algorithm>
@@ -10,6 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <set>
+
+#include <sys/resource.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,9 +105,12 @@ int seek(const std::string& disc, int title, int count)
     return wrong == 0 ? 0 : 1;
 }
 
-int play(const std::string& disc, int title, int seconds)
+int play(const std::string& disc, int title, int seconds, bool sound)
 {
     MediaEngine engine;
+    // With sound the track is decoded too, as the program does without a sound device.
+    if (sound)
+        engine.SetAudioSink(std::make_shared<NullAudioSink>());
     if (!connect(engine, disc))
         return 1;
     engine.DVDPlayAt(title, 1);
@@ -106,6 +119,65 @@ int play(const std::string& disc, int title, int seconds)
     const auto statistics = engine.GetStatistics();
     std::printf("presented %llu frames, dropped %llu\n", static_cast<unsigned long long>(statistics.framesPresented),
         static_cast<unsigned long long>(statistics.framesDropped));
+    return 0;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+int speed(const std::string& disc, int title, bool forward, double rate, double seconds, int start)
+{
+    MediaEngine engine;
+    if (!connect(engine, disc))
+        return 1;
+    const int fps = engine.GetDiscInfo()->titles.at(size_t(title - 1)).framesPerSecond;
+    engine.DVDPlayAt(title, start / 3600, start / 60 % 60, start % 60, 0);
+    engine.Pause();
+    if (!engine.WaitForSeek(std::chrono::seconds(10)))
+        return 1;
+    engine.DVDPlayAdvanced(forward, rate);
+    // Let the pipeline fill before measuring.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double cpuFrom = cpuSeconds();
+    const auto from = Clock::now();
+    const auto until = from + std::chrono::duration<double>(seconds);
+    uint64_t lastSerial = 0;
+    std::vector<int> frames;
+    std::set<int> distinct;
+    Clock::time_point firstAt;
+    Clock::time_point lastAt;
+    while (Clock::now() < until) {
+        const auto frame = engine.CurrentFrame();
+        if (frame && frame->serial != lastSerial) {
+            lastSerial = frame->serial;
+            const auto code = decodeFrameCode(frame->pixels.data(), frame->width, frame->height, frame->stride, PixelLayout::Bgra32);
+            if (code && (frames.empty() || frames.back() != code->frame)) {
+                if (frames.empty())
+                    firstAt = Clock::now();
+                lastAt = Clock::now();
+                frames.push_back(code->frame);
+                distinct.insert(code->frame);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - from).count();
+    const double cpu = cpuSeconds() - cpuFrom;
+    if (frames.size() < 2)
+        return 1;
+    int gaps = 0;
+    for (size_t i = 1; i < frames.size(); ++i)
+        gaps += frames[i] - frames[i - 1] != (forward ? 1 : -1);
+    const double span = std::chrono::duration<double>(lastAt - firstAt).count();
+    const double titleSeconds = double(std::abs(frames.back() - frames.front())) / fps;
+    std::printf("%s at %.2f: %.1f distinct frames/s (disc rate %d), title time / wall time %.2f, "
+                "%d gaps in %zu frames, CPU %.0f %% of one core (includes this sampler)\n",
+        forward ? "forwards" : "backwards", rate, double(distinct.size()) / wall, fps, titleSeconds / span, gaps,
+        frames.size(), 100.0 * cpu / wall);
     return 0;
 }
 
@@ -136,10 +208,13 @@ int main(int argc, char** argv)
         return decode(args[1], std::atoi(args[2].c_str()));
     if (args.size() == 4 && args[0] == "seek")
         return seek(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()));
-    if (args.size() == 4 && args[0] == "play")
-        return play(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()));
+    if ((args.size() == 4 || (args.size() == 5 && args[4] == "sound")) && args[0] == "play")
+        return play(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()), args.size() == 5);
+    if (args.size() == 7 && args[0] == "speed")
+        return speed(args[1], std::atoi(args[2].c_str()), args[3] == "fwd", std::atof(args[4].c_str()), std::atof(args[5].c_str()),
+            std::atoi(args[6].c_str()));
     if (args.size() == 2 && args[0] == "code")
         return code(args[1]);
-    std::fprintf(stderr, "usage: enginebench decode|seek|play DISC TITLE [COUNT|SECONDS] | code FILE.ppm\n");
+    std::fprintf(stderr, "usage: enginebench decode|seek|play DISC TITLE [COUNT|SECONDS [sound]] | speed DISC TITLE fwd|back SPEED SECONDS START | code FILE.ppm\n");
     return 2;
 }

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -174,13 +175,20 @@ TEST_F(MainWindowTest, FirstStartOpensTheRecommendationsOnceAfterTheWindowIsShow
     auto window = std::make_unique<TForm_Stillmark>(store());
     ASSERT_TRUE(window->Settings.FirstStart);
     QString opened;
-    QTimer::singleShot(0, [&opened] {
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&opened, &closer] {
         if (QWidget *dialog = QApplication::activeModalWidget()) {
             opened = dialog->objectName();
             dialog->close();
+            closer.stop();
         }
     });
+    closer.start(10);
     window->show();
+    QElapsedTimer clock;
+    clock.start();
+    while (opened.isEmpty() && clock.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(opened, "FormRecom");
     EXPECT_FALSE(window->Settings.FirstStart);
     window->close();
