@@ -1497,8 +1497,8 @@ void MediaEngine::Impl::present(DecodedPicture& picture)
         // the one the user saw when pausing.
         if (state != GraphState::Running && !cue && !picture.isTarget)
             return;
-        if (shown->title == jumpTitle)
-            jumpTitle = 0;
+        // Pictures of older generations never get here: this one is the jump's own.
+        jumpTitle = 0;
         shown->serial = ++serial;
         nativeWidth = shown->width;
         nativeHeight = shown->height;
@@ -1612,13 +1612,11 @@ std::string MediaEngine::Impl::property(const std::string& prop, const std::stri
         title = frame ? frame->title : readerTitle;
         if (jumpTitle != 0) {
             title = jumpTitle;
-            if (!frame || frame->title != jumpTitle) {
-                auto landing = std::make_shared<VideoFrame>();
-                landing->title = jumpTitle;
-                landing->frameIndex = jumpFrame;
-                landing->framesPerSecond = info->titles[size_t(jumpTitle - 1)].framesPerSecond;
-                frame = std::move(landing);
-            }
+            auto landing = std::make_shared<VideoFrame>();
+            landing->title = jumpTitle;
+            landing->frameIndex = jumpFrame;
+            landing->framesPerSecond = info->titles[size_t(jumpTitle - 1)].framesPerSecond;
+            frame = std::move(landing);
         }
     }
     const TitleInfo* titleInfo = title >= 1 && size_t(title) <= info->titles.size() ? &info->titles[size_t(title - 1)] : nullptr;
@@ -1851,13 +1849,19 @@ void MediaEngine::DVDPlayAdvanced(bool playForward, double speed)
         const bool soundChanged = hadSound != (d.forward && speed == 1.0);
         if (inTitle && (!wasForward || soundChanged)) {
             const TitleInfo& titleInfo = d.info->titles[size_t(frame->title - 1)];
+            Command command;
+            command.title = frame->title;
             if (frame->frameIndex + 1 < titleInfo.lengthFrames) {
-                Command command;
                 command.kind = Command::Kind::PlayTime;
-                command.title = frame->title;
                 command.targetFrame = frame->frameIndex + 1;
                 command.searchFrame = command.targetFrame;
                 d.playAtLocked(command);
+            } else {
+                // Nothing follows the title's last frame: stop walking backwards and hold it.
+                command.kind = Command::Kind::Reverse;
+                command.targetFrame = 0;
+                command.generation = d.beginJumpLocked();
+                d.commands.push_back(command);
             }
         }
         lock.unlock();

@@ -295,4 +295,58 @@ TEST_F(PlaybackTest, SpaceTogglesPlayAndPauseAndArrowsStep)
         return code && code->frame >= 150;
     }));
 }
+
+TEST_F(PlaybackTest, TheSpeedBoxesDriveTheEngine)
+{
+    m_window->OpenDisc(disc("pal"));
+    ASSERT_TRUE(waitUntil([this] { return frameOnScreen(); }));
+    ui().ComboBoxSpeed->setCurrentIndex(6);
+    m_window->ComboBoxSpeedChange();
+    EXPECT_EQ(ui().SpeedEdit->value(), 25);
+    EXPECT_TRUE(m_window->engine().PlayForward());
+    EXPECT_DOUBLE_EQ(m_window->engine().PlaySpeed(), 0.25);
+
+    m_window->FrameSearchActive = true;
+    m_window->SearchForward = false;
+    ui().SpeedEdit->setValue(400);
+    EXPECT_FALSE(m_window->engine().PlayForward());
+    EXPECT_NEAR(m_window->engine().PlaySpeed(), 0.1, 1e-9);
+    m_window->FrameSearchActive = false;
+
+    m_window->PositionSeconds = 6;
+    m_window->Timer1Timer();
+    m_window->SeekToPosition();
+    ASSERT_TRUE(waitUntil([this] {
+        const auto code = codeOf(ui().ImageEnView1->videoFrame());
+        return code && code->frame >= 150;
+    }));
+    ui().SpeedEdit->setValue(-100);
+    EXPECT_FALSE(m_window->engine().PlayForward());
+    EXPECT_DOUBLE_EQ(m_window->engine().PlaySpeed(), 1.0);
+    const auto before = codeOf(ui().ImageEnView1->videoFrame());
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(waitUntil([this, before] {
+        const auto code = codeOf(ui().ImageEnView1->videoFrame());
+        return code && code->frame < before->frame - 5;
+    }));
+}
+
+TEST_F(PlaybackTest, ARulerClickSeeksToTheTimeUnderThePointer)
+{
+    m_window->OpenDisc(disc("pal"));
+    ASSERT_TRUE(waitUntil([this] { return frameOnScreen(); }));
+    m_window->Timer1Timer();
+    ASSERT_EQ(m_window->TitleSeconds, 10);
+    const int w = m_window->frameGeometry().width();
+    // Eight tenths along the scale is second 8 of the 10-second title.
+    const int x = 35 + (w - 70) * 8 / 10 + 1;
+    m_window->PaintBox1MouseUp(x, 40);
+    EXPECT_EQ(m_window->PositionSeconds, 8);
+    ASSERT_TRUE(waitUntil([this] {
+        const auto code = codeOf(ui().ImageEnView1->videoFrame());
+        return code && code->frame >= 200;
+    }));
+    m_window->PaintBox1MouseUp(x, 31);
+    EXPECT_EQ(m_window->PositionSeconds, 8);
+}
 }
