@@ -349,4 +349,23 @@ TEST_F(PlaybackTest, ARulerClickSeeksToTheTimeUnderThePointer)
     m_window->PaintBox1MouseUp(x, 31);
     EXPECT_EQ(m_window->PositionSeconds, 8);
 }
+
+TEST_F(PlaybackTest, TheMenuListShowsTheRootMenuAndTheMouseWorksItsButtons)
+{
+    m_window->OpenDisc(disc("menu"));
+    ASSERT_TRUE(waitUntil([this] { return m_window->engine().IsMenuShown(); }));
+    // Button 2 spans (200,248)-(520,328) of the video; at zoom 50 the view shows it halved.
+    ui().ImageEnView1->setZoom(50);
+    const QPointF inButton2 = ui().ImageEnView1->mapToView(QPointF(360, 290));
+    m_window->ImageEnView1MouseMove(int(inButton2.x()), int(inButton2.y()));
+    m_window->ImageEnView1MouseDown();
+    ASSERT_TRUE(waitUntil([this] {
+        const auto code = codeOf(ui().ImageEnView1->videoFrame());
+        return code && code->title == 2;
+    }));
+
+    ui().BoxMenu->setCurrentIndex(1);
+    m_window->BoxMenuChange(1);
+    ASSERT_TRUE(waitUntil([this] { return m_window->engine().IsMenuShown(); }));
+}
 }
