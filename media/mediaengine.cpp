@@ -714,9 +714,10 @@ void MediaEngine::Impl::readerLoop()
             || (reverse.phase == ReverseWalk::Phase::Lead && landed >= reverse.knownStart);
         if (pastTarget && reverse.target > 0) {
             if (reverse.attempt < MaxSeekRetries) {
-                // The search interpolates by sectors and may land past its target.
+                // The search interpolates by sectors and may land past its target; small steps
+                // back keep fast backwards play from skipping whole units.
                 ++reverse.attempt;
-                reverseSearch(reverse.target - int64_t(fps) * reverse.attempt);
+                reverseSearch(reverse.target - std::max(1, fps / 5) * reverse.attempt);
                 return;
             }
             mediaLog(LogLevel::Warning, "backwards play finds no earlier pictures");

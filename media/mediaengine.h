@@ -76,8 +76,9 @@ public:
     bool RenderAudio() const;
 
     /// Where the selected sound track goes (AC-3, MPEG audio, LPCM or DTS, as 16-bit stereo).
-    /// Without one, or with RenderAudio false, the engine plays silently. Pictures keep time
-    /// with the wall clock either way. Takes effect at the next Connect.
+    /// Without one, or with RenderAudio false, the engine plays silently on the wall clock.
+    /// Forwards at normal speed pictures follow the sink's playedSeconds; at any other speed
+    /// or direction the sink gets nothing and is paused. Takes effect at the next Connect.
     void SetAudioSink(std::shared_ptr<AudioSink> sink);
 
     /// Called from engine threads when a frame or an event is waiting. Set before Connect.

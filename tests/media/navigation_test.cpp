@@ -209,6 +209,14 @@ TEST_F(NavigationTest, RootMenuDuringATitleLeadsBackToTheMenu)
     EXPECT_EQ(engine.DVDGetProperty("Title", ""), "0");
 }
 
+TEST_F(NavigationTest, ShowingAMenuBeforeRunStartsTheDiscAndShowsTheMenu)
+{
+    connect(disc("menu"));
+    engine.DVDShowMenu(DVDMenu::Title);
+    EXPECT_EQ(engine.State(), GraphState::Running);
+    ASSERT_TRUE(waitForMenu());
+}
+
 TEST_F(NavigationTest, TheDiscsSubtitleIsInTheSample)
 {
     connect(disc("subs"));
