@@ -219,6 +219,9 @@ public:
     void connect();
     void disconnect();
     bool playAt(Command command);
+    /// The first Run or Pause after Connect starts the disc's first-play program chain.
+    /// Call with the mutex held.
+    void startOnce();
     /// playAt with `mutex` held.
     void playAtLocked(Command command);
     std::string property(const std::string& prop, const std::string& subProp) const;
@@ -461,6 +464,14 @@ void MediaEngine::Impl::disconnect()
     highlight = {};
     menuShown = false;
     audioClockValid = false;
+}
+
+void MediaEngine::Impl::startOnce()
+{
+    if (!started) {
+        started = true;
+        commands.push_back(Command{});
+    }
 }
 
 bool MediaEngine::Impl::playAt(Command command)
@@ -1711,10 +1722,7 @@ void MediaEngine::Run()
         return;
     {
         std::lock_guard lock(m_impl->mutex);
-        if (!m_impl->started) {
-            m_impl->started = true;
-            m_impl->commands.push_back(Command{});
-        }
+        m_impl->startOnce();
         m_impl->state = GraphState::Running;
     }
     m_impl->changed.notify_all();
@@ -1726,10 +1734,7 @@ void MediaEngine::Pause()
         return;
     {
         std::lock_guard lock(m_impl->mutex);
-        if (!m_impl->started) {
-            m_impl->started = true;
-            m_impl->commands.push_back(Command{});
-        }
+        m_impl->startOnce();
         if (m_impl->state == GraphState::Stopped || m_impl->seekActive)
             m_impl->cue = true;
         m_impl->state = GraphState::Paused;
