@@ -1,43 +1,32 @@
 #pragma once
 
-#include <exception>
-
-#include <QByteArray>
 #include <QString>
+
+#include "errors.h"
 
 namespace stillmark::i18n {
 
-/// Base of the errors the translator and its property layer raise. Carries a message meant
-/// for the user; the window handler that catches it shows message().
-class Exception : public std::exception
-{
-public:
-    explicit Exception(QString message)
-        : m_message(std::move(message))
-        , m_utf8(m_message.toUtf8())
-    {
-    }
-
-    const QString &message() const noexcept { return m_message; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
-};
+/// The program's error hierarchy, constructed from the translator's own texts.
+using Exception = stillmark::Exception;
 
 /// A failure of the environment, such as a file that cannot be written.
-class RuntimeError : public Exception
+class RuntimeError : public stillmark::RuntimeError
 {
 public:
-    using Exception::Exception;
+    explicit RuntimeError(const QString &message)
+        : stillmark::RuntimeError(message.toStdString())
+    {
+    }
 };
 
 /// A value that the receiver refuses, such as a component name that is no identifier.
-class InvalidArgument : public Exception
+class InvalidArgument : public stillmark::InvalidArgument
 {
 public:
-    using Exception::Exception;
+    explicit InvalidArgument(const QString &message)
+        : stillmark::InvalidArgument(message.toStdString())
+    {
+    }
 };
 
 } // namespace stillmark::i18n

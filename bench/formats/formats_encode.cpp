@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "exceptions.h"
+#include "errors.h"
 #include "imageformats.h"
 #include "testpictures.h"
 

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "exceptions.h"
+#include "errors.h"
 
 namespace stillmark
 {

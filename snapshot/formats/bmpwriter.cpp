@@ -2,7 +2,7 @@
 
 #include "bytebuffer.h"
 #include "dib.h"
-#include "exceptions.h"
+#include "errors.h"
 #include "writers.h"
 
 namespace stillmark::writers

@@ -7,7 +7,7 @@
 
 #include "atomicfile.h"
 #include "bytebuffer.h"
-#include "exceptions.h"
+#include "errors.h"
 #include "writers.h"
 
 namespace stillmark

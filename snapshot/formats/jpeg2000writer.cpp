@@ -4,7 +4,7 @@
 #include <openjpeg.h>
 
 #include "bytebuffer.h"
-#include "exceptions.h"
+#include "errors.h"
 #include "writers.h"
 
 namespace stillmark::writers

@@ -6,7 +6,7 @@
 #include <jpeglib.h>
 
 #include "bytebuffer.h"
-#include "exceptions.h"
+#include "errors.h"
 #include "writers.h"
 
 namespace stillmark::writers

@@ -6,7 +6,7 @@
 #include <cairo.h>
 
 #include "bytebuffer.h"
-#include "exceptions.h"
+#include "errors.h"
 #include "writers.h"
 
 // PDF and PostScript: one A4 page with the picture centred inside the margins.

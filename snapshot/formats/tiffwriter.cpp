@@ -5,7 +5,7 @@
 #include <tiffio.h>
 
 #include "bytebuffer.h"
-#include "exceptions.h"
+#include "errors.h"
 #include "writers.h"
 
 namespace stillmark::writers

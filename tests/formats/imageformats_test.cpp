@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "bytebuffer.h"
-#include "exceptions.h"
+#include "errors.h"
 #include "imageformats.h"
 #include "testpictures.h"
 #include "toolrun.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "atomicfile.h"
-#include "exceptions.h"
+#include "errors.h"
 #include "imageformats.h"
 #include "testpictures.h"
 #include "toolrun.h"

@@ -5,8 +5,9 @@
 
 namespace stillmark
 {
-    /// Base of the errors the snapshot and imaging code throws. The message is meant for the
-    /// user: it names what failed (a path, a format) and why.
+    /// Base of the errors the snapshot, translation and settings code throws. The message is
+    /// meant for the user: it names what failed (a path, a format, a name) and why, and the
+    /// window's error display shows it as it stands.
     class Exception : public std::runtime_error
     {
     public:
