@@ -8,18 +8,10 @@
 # generated into DISC_DIR (default BUILD_DIR/benchdiscs) when missing.
 set -euo pipefail
 
-[[ $# -ge 1 ]] || { echo "usage: $0 BUILD_DIR [DISC_DIR]" >&2; exit 2; }
-build=$(cd "$1" && pwd)
-discs=${2:-$build/benchdiscs}
-bin=$build/bin
-source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-for tool in hyperfine ffmpeg python3 /usr/bin/time; do
-    command -v "$tool" >/dev/null || { echo "$0: $tool is required" >&2; exit 2; }
-done
-if [[ ! -d $discs/long/VIDEO_TS ]]; then
-    STILLMARK_LONG_DISC=1 "$source_dir/tools/discgen/make_test_discs.sh" "$discs" "$bin/stillmark-framegen"
-fi
-long=$discs/long
+BENCH_TOOLS=(hyperfine ffmpeg python3 /usr/bin/time)
+# shellcheck source=common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+bench_setup "$0" "$@"
 pal=$discs/pal
 vobs="concat:$(ls "$long"/VIDEO_TS/VTS_01_[1-9].VOB | paste -sd'|')"
 work=$(mktemp -d)
