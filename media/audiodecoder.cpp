@@ -88,29 +88,11 @@ void AudioDecoder::decode(StreamKind kind, const uint8_t* data, size_t size, con
 {
     if ((!m_context || kind != m_kind) && !open(kind))
         return;
-    if (!m_parser) {
-        m_packet->data = const_cast<uint8_t*>(data);
-        m_packet->size = int(size);
+    m_input.parse(m_parser, m_context, data, size, AV_NOPTS_VALUE, [&](uint8_t* packet, int packetSize) {
+        m_packet->data = packet;
+        m_packet->size = packetSize;
         sendPacket(m_packet, onPcm);
-        return;
-    }
-    while (size > 0) {
-        uint8_t* out = nullptr;
-        int outSize = 0;
-        const int used = av_parser_parse2(m_parser, m_context, &out, &outSize, data, int(size), AV_NOPTS_VALUE,
-            AV_NOPTS_VALUE, 0);
-        if (used < 0)
-            return;
-        data += used;
-        size -= size_t(used);
-        if (outSize > 0) {
-            m_packet->data = out;
-            m_packet->size = outSize;
-            sendPacket(m_packet, onPcm);
-        }
-        if (used == 0 && outSize == 0)
-            return;
-    }
+    });
 }
 
 void AudioDecoder::sendPacket(AVPacket* packet, const PcmCallback& onPcm)

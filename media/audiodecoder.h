@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "psdemuxer.h"
+#include "streamparser.h"
 
 struct AVCodecContext;
 struct AVCodecParserContext;
@@ -41,6 +42,7 @@ private:
     StreamKind m_kind = StreamKind::Video;
     AVCodecContext* m_context = nullptr;
     AVCodecParserContext* m_parser = nullptr;
+    StreamParser m_input;
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
     SwrContext* m_resampler = nullptr;

@@ -108,30 +108,13 @@ void VideoDecoder::decode(const uint8_t* data, size_t size, int64_t pts, int64_t
     if (!m_context || !m_parser)
         return;
     const int64_t streamPts = pts == INT64_MIN ? AV_NOPTS_VALUE : pts;
-    m_input.assign(data, data + size);
-    m_input.resize(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-    data = m_input.data();
-    bool first = true;
-    while (size > 0) {
-        uint8_t* out = nullptr;
-        int outSize = 0;
-        const int used = av_parser_parse2(m_parser, m_context, &out, &outSize, data, int(size),
-            first ? streamPts : AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
-        first = false;
-        if (used < 0)
-            return;
-        data += used;
-        size -= size_t(used);
-        if (outSize > 0) {
-            m_packet->data = out;
-            m_packet->size = outSize;
-            m_packet->pts = timestampFor(out, outSize, m_parser->pts, frameTicks);
-            m_packet->dts = AV_NOPTS_VALUE;
-            sendPacket(m_packet, onFrame);
-        }
-        if (used == 0 && outSize == 0)
-            return;
-    }
+    m_input.parse(m_parser, m_context, data, size, streamPts, [&](uint8_t* packet, int packetSize) {
+        m_packet->data = packet;
+        m_packet->size = packetSize;
+        m_packet->pts = timestampFor(packet, packetSize, m_parser->pts, frameTicks);
+        m_packet->dts = AV_NOPTS_VALUE;
+        sendPacket(m_packet, onFrame);
+    });
 }
 
 void VideoDecoder::sendPacket(AVPacket* packet, const FrameCallback& onFrame)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "streamparser.h"
 #include "videoframe.h"
 
 struct AVCodecContext;
@@ -52,8 +53,7 @@ private:
 
     AVCodecContext* m_context = nullptr;
     AVCodecParserContext* m_parser = nullptr;
-    /// The parser reads past the end of its input; it gets a zero-padded copy.
-    std::vector<uint8_t> m_input;
+    StreamParser m_input;
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
     /// Time of temporal reference 0 in the current group of pictures.
