@@ -209,12 +209,12 @@ TEST_F(NavigationTest, RootMenuDuringATitleLeadsBackToTheMenu)
     EXPECT_EQ(engine.DVDGetProperty("Title", ""), "0");
 }
 
-TEST_F(NavigationTest, ShowingAMenuBeforeRunStartsTheDiscAndShowsTheMenu)
+TEST_F(NavigationTest, AMenuAskedForBeforeRunIsShownWithoutStartingPlayback)
 {
     connect(disc("menu"));
     engine.DVDShowMenu(DVDMenu::Title);
-    EXPECT_EQ(engine.State(), GraphState::Running);
     ASSERT_TRUE(waitForMenu());
+    EXPECT_EQ(engine.State(), GraphState::Stopped);
 }
 
 TEST_F(NavigationTest, TheDiscsSubtitleIsInTheSample)
@@ -287,6 +287,11 @@ TEST_F(NavigationTest, BackwardsAtHalfSpeedShowsEveryFrameInFallingOrder)
         ASSERT_TRUE(engine.WaitForSeek(10s));
         engine.DVDPlayAdvanced(false, 0.5);
         EXPECT_FALSE(engine.PlayForward());
+        // A direction chosen while paused waits for Run.
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(engine.State(), GraphState::Paused);
+        EXPECT_EQ(engine.CurrentFrame()->frameIndex, c.second * c.fps + c.frame);
+        engine.Run();
         const auto frames = recordFrames(2500ms);
         ASSERT_GE(frames.size(), 25u);
         EXPECT_EQ(frames.front(), c.second * c.fps + c.frame);
@@ -306,6 +311,7 @@ TEST_F(NavigationTest, BackwardsAtEightFallsAtAboutEightTimesRealTimeAndHoldsAtT
     engine.Pause();
     ASSERT_TRUE(engine.WaitForSeek(10s));
     engine.DVDPlayAdvanced(false, 8.0);
+    engine.Run();
     std::vector<Clock::time_point> times;
     const auto frames = recordFrames(1000ms, &times);
     ASSERT_GE(frames.size(), 5u);
@@ -331,9 +337,11 @@ TEST_F(NavigationTest, SpeedZeroHoldsThePictureAndForwardsAfterBackwardsGoesOnFr
     engine.Pause();
     ASSERT_TRUE(engine.WaitForSeek(10s));
     engine.DVDPlayAdvanced(false, 1.0);
+    engine.Run();
     ASSERT_TRUE(waitForFrame([](const VideoFrame& f) { return f.frameIndex < 95; }));
+    // Speed 0 holds the picture; only Run, Pause and Stop change the state.
     engine.DVDPlayAdvanced(true, 0.0);
-    EXPECT_EQ(engine.State(), GraphState::Paused);
+    EXPECT_EQ(engine.State(), GraphState::Running);
     std::this_thread::sleep_for(100ms);
     const auto held = engine.CurrentFrame();
     std::this_thread::sleep_for(400ms);

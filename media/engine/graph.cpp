@@ -1,0 +1,70 @@
+#include "graph.h"
+
+#include <pthread.h>
+
+#include <dvdnav/dvdnav.h>
+
+#include "../medialog.h"
+
+namespace stillmark::media::engine {
+
+namespace {
+
+template<typename Function>
+std::thread startThread(const char* name, Function&& function)
+{
+    std::thread thread([name, function = std::forward<Function>(function)]() mutable {
+        try {
+            function();
+        } catch (const std::exception& e) {
+            mediaLog(LogLevel::Error, std::string(name) + ": " + e.what());
+        } catch (...) {
+            mediaLog(LogLevel::Error, std::string(name) + ": unknown failure");
+        }
+    });
+    pthread_setname_np(thread.native_handle(), name);
+    return thread;
+}
+
+} // namespace
+
+Graph::Graph(DiscInfo info, dvdnav_s* nav, Settings settings)
+    : s(std::move(info))
+    , m_nav(nav)
+    , m_navigator(s, nav, settings.sink != nullptr)
+    , m_video(s)
+    , m_presenter(s)
+{
+    s.renderVideo = settings.renderVideo;
+    s.paced = settings.paced;
+    s.wakeup = std::move(settings.wakeup);
+    dvdnav_set_readahead_flag(m_nav, 1);
+    // Time searches must reach the whole program chain, not only the current chapter.
+    dvdnav_set_PGC_positioning_flag(m_nav, 1);
+    dvdnav_menu_language_select(m_nav, const_cast<char*>("en"));
+    dvdnav_audio_language_select(m_nav, const_cast<char*>("en"));
+    dvdnav_spu_language_select(m_nav, const_cast<char*>("en"));
+    m_reader = startThread("sm-dvdreader", [this] { m_navigator.run(); });
+    m_videoThread = startThread("sm-video", [this] { m_video.run(); });
+    m_presenterThread = startThread("sm-present", [this] { m_presenter.run(); });
+    if (settings.sink) {
+        m_sound = std::make_unique<SoundPipeline>(s, std::move(settings.sink));
+        m_soundThread = startThread("sm-audio", [this] { m_sound->run(); });
+    }
+}
+
+Graph::~Graph()
+{
+    {
+        std::lock_guard lock(s.mutex);
+        s.quit = true;
+    }
+    s.changed.notify_all();
+    for (std::thread* thread : {&m_reader, &m_videoThread, &m_presenterThread, &m_soundThread}) {
+        if (thread->joinable())
+            thread->join();
+    }
+    dvdnav_close(m_nav);
+}
+
+} // namespace stillmark::media::engine

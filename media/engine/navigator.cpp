@@ -1,0 +1,457 @@
+#include "navigator.h"
+
+#include <cstring>
+
+#include <dvdnav/dvdnav.h>
+
+#include "../medialog.h"
+
+namespace stillmark::media::engine {
+
+namespace {
+
+/// libdvdnav can return NOP for ever on a broken disc; Kodi gives up after the same count.
+constexpr int NopLimit = 1000;
+
+DVDMenuID_t navMenu(DVDMenu menu)
+{
+    switch (menu) {
+    case DVDMenu::Title:
+        return DVD_MENU_Title;
+    case DVDMenu::Root:
+        return DVD_MENU_Root;
+    case DVDMenu::SubPicture:
+        return DVD_MENU_Subpicture;
+    case DVDMenu::Audio:
+        return DVD_MENU_Audio;
+    case DVDMenu::Angle:
+        return DVD_MENU_Angle;
+    case DVDMenu::Chapter:
+        return DVD_MENU_Part;
+    }
+    return DVD_MENU_Root;
+}
+
+} // namespace
+
+Navigator::Navigator(Shared& shared, dvdnav_s* nav, bool soundRouted)
+    : s(shared)
+    , m_nav(nav)
+    , m_soundRouted(soundRouted)
+{
+}
+
+void Navigator::run()
+{
+    uint8_t buffer[2048];
+    for (;;) {
+        std::optional<Command> command;
+        if (!waitForWork(command))
+            return;
+        if (command) {
+            handleCommand(*command);
+            continue;
+        }
+        uint8_t* block = buffer;
+        int event = DVDNAV_NOP;
+        int length = 0;
+        if (dvdnav_get_next_cache_block(m_nav, &block, &event, &length) != DVDNAV_STATUS_OK) {
+            // A failed read may still hand out a cache block; held, it keeps the cache alive.
+            if (block != buffer)
+                dvdnav_free_cache_block(m_nav, block);
+            onReadError();
+            continue;
+        }
+        m_nops = event == DVDNAV_NOP ? m_nops + 1 : 0;
+        if (event != DVDNAV_STILL_FRAME && event != DVDNAV_WAIT)
+            m_held = false;
+        if (event == DVDNAV_BLOCK_OK)
+            routeBlock(block, size_t(length));
+        else
+            handleEvent(event, block);
+        if (block != buffer)
+            dvdnav_free_cache_block(m_nav, block);
+    }
+}
+
+bool Navigator::waitForWork(std::optional<Command>& command)
+{
+    std::unique_lock lock(s.mutex);
+    s.changed.wait(lock, [&] {
+        // While paused only a little read-ahead is useful (a seek needs one group of pictures);
+        // reading more only costs time and memory.
+        const size_t limit = s.playback.flowing() ? QueueLimitBytes : PausedQueueLimitBytes;
+        return s.quit || !s.commands.empty() || (s.playback.started && m_going && !m_ended && s.packetBytes < limit);
+    });
+    if (s.quit)
+        return false;
+    if (!s.commands.empty()) {
+        command = s.commands.front();
+        s.commands.pop_front();
+    }
+    return true;
+}
+
+void Navigator::handleCommand(const Command& command)
+{
+    m_going = true;
+    switch (command.kind) {
+    case Command::Kind::Start:
+        return;
+    case Command::Kind::Menu:
+        // The navigator has no program chain before its first block.
+        if (m_navActive)
+            runMenu(command.menu);
+        else
+            m_deferredMenu = command.menu;
+        return;
+    case Command::Kind::Select:
+        if (pci_t* pci = dvdnav_get_current_nav_pci(m_nav); pci && m_navActive) {
+            if (dvdnav_mouse_select(m_nav, pci, command.x, command.y) == DVDNAV_STATUS_OK)
+                publishHighlight();
+        }
+        return;
+    case Command::Kind::Activate:
+        if (pci_t* pci = dvdnav_get_current_nav_pci(m_nav); pci && m_navActive && pci->hli.hl_gi.hli_ss != 0) {
+            if (dvdnav_button_activate(m_nav, pci) == DVDNAV_STATUS_OK)
+                adoptJump();
+        }
+        return;
+    case Command::Kind::Reverse:
+        startReverse(command);
+        return;
+    case Command::Kind::PlayChapter:
+    case Command::Kind::PlayTime:
+        startJump(command);
+        return;
+    }
+}
+
+void Navigator::startJump(const Command& command)
+{
+    m_generation = command.generation;
+    m_ended = false;
+    m_vobuPts = NoTimestamp;
+    m_pendingSeek.reset();
+    m_reverse.active = false;
+    m_spuAssembler.reset();
+    const int chapter = command.kind == Command::Kind::PlayChapter
+        ? command.chapter
+        : s.info.titles[size_t(command.title - 1)].chapterAt(command.searchFrame);
+    release();
+    if (dvdnav_part_play(m_nav, command.title, chapter) != DVDNAV_STATUS_OK) {
+        mediaLog(LogLevel::Warning, std::string("cannot play title: ") + dvdnav_err_to_string(m_nav));
+        std::lock_guard lock(s.mutex);
+        if (command.kind == Command::Kind::PlayTime && command.generation == s.generation)
+            s.seeks.finish(false);
+        return;
+    }
+    if (command.kind == Command::Kind::PlayTime) {
+        m_pendingSeek = command;
+        m_searched = false;
+    }
+}
+
+void Navigator::handleEvent(int event, uint8_t* block)
+{
+    switch (event) {
+    case DVDNAV_NOP:
+        if (m_nops >= NopLimit) {
+            mediaLog(LogLevel::Warning, "libdvdnav returned nothing for too long; stopping");
+            std::unique_lock lock(s.mutex);
+            endOfData(lock);
+        }
+        break;
+    case DVDNAV_STILL_FRAME:
+        onStill(reinterpret_cast<dvdnav_still_event_t*>(block)->length);
+        break;
+    case DVDNAV_WAIT:
+        onWait();
+        break;
+    case DVDNAV_CELL_CHANGE:
+        onCellChange();
+        break;
+    case DVDNAV_NAV_PACKET:
+        onNavPacket();
+        break;
+    case DVDNAV_STOP:
+        onStop();
+        break;
+    case DVDNAV_VTS_CHANGE:
+        // New title set: the decoder picks up new picture sizes from the stream itself.
+        mediaLog(LogLevel::Debug, "title set changed");
+        break;
+    case DVDNAV_HOP_CHANNEL:
+        // A jump inside the navigator; our own jumps have already flushed the pipeline, and
+        // the clock re-anchors on the time discontinuity.
+        m_vobuPts = NoTimestamp;
+        m_spuAssembler.reset();
+        // Backwards play hops all the time within one title and keeps its subtitles.
+        if (!m_reverse.active)
+            ++m_segment;
+        break;
+    case DVDNAV_AUDIO_STREAM_CHANGE: {
+        // The disc (or its menu) picked another sound track; -1 means none.
+        const int physical = reinterpret_cast<dvdnav_audio_stream_change_event_t*>(block)->physical;
+        m_audioStream = physical >= 0 ? (physical & 0x07) : -1;
+        break;
+    }
+    case DVDNAV_SPU_CLUT_CHANGE: {
+        SubpictureClut next{};
+        std::memcpy(next.data(), block, sizeof(uint32_t) * next.size());
+        {
+            std::lock_guard lock(s.mutex);
+            s.clut = next;
+            ++s.overlaySerial;
+        }
+        s.changed.notify_all();
+        break;
+    }
+    case DVDNAV_SPU_STREAM_CHANGE:
+        // The event's own stream fields are unreliable; ask the navigator.
+        m_spuStream = dvdnav_get_active_spu_stream(m_nav);
+        m_spuAssembler.reset();
+        break;
+    case DVDNAV_HIGHLIGHT:
+        publishHighlight();
+        break;
+    default:
+        break;
+    }
+}
+
+void Navigator::onStill(int seconds)
+{
+    mediaLog(LogLevel::Debug, "still frame: " + std::to_string(seconds) + " s");
+    std::unique_lock lock(s.mutex);
+    if (m_reverse.active) {
+        // Backwards play passes stills by; the chunk ends with the cell.
+        if (m_reverse.reading())
+            endReverseChunk(lock);
+        dvdnav_still_skip(m_nav);
+        return;
+    }
+    // The decoder still holds the last pictures; the still must be on screen.
+    s.pushPacket(control(Packet::Kind::Drain), lock);
+    auto interrupted = [&] { return s.quit || !s.commands.empty(); };
+    if (seconds == 255) {
+        s.changed.wait(lock, interrupted);
+    } else {
+        // A timed still counts only while pictures move, as on a player.
+        auto left = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(seconds));
+        while (left > Clock::duration::zero() && !interrupted()) {
+            const auto from = Clock::now();
+            s.changed.wait_for(lock, std::min<Clock::duration>(left, std::chrono::milliseconds(100)), interrupted);
+            if (s.playback.flowing())
+                left -= Clock::now() - from;
+        }
+    }
+    m_held = s.quit || !s.commands.empty();
+    if (!m_held)
+        dvdnav_still_skip(m_nav);
+}
+
+void Navigator::onWait()
+{
+    if (m_reverse.active) {
+        dvdnav_wait_skip(m_nav);
+        return;
+    }
+    // The navigator wants the decoders empty before it goes on (e.g. a cell with commands);
+    // let the video thread catch up first.
+    std::unique_lock lock(s.mutex);
+    s.changed.wait_for(lock, std::chrono::seconds(2),
+        [&] { return s.quit || !s.commands.empty() || s.packets.empty() || !s.playback.flowing(); });
+    m_held = s.quit || !s.commands.empty();
+    if (!m_held)
+        dvdnav_wait_skip(m_nav);
+}
+
+void Navigator::onCellChange()
+{
+    int32_t currentTitle = 0;
+    int32_t part = 0;
+    if (dvdnav_current_title_info(m_nav, &currentTitle, &part) == DVDNAV_STATUS_OK) {
+        if (currentTitle != m_title)
+            ++m_segment;
+        m_title = currentTitle;
+    }
+    m_navActive = true;
+    m_navStopped = false;
+    mediaLog(LogLevel::Debug, "cell change: title " + std::to_string(m_title));
+    {
+        std::unique_lock lock(s.mutex);
+        s.readerTitle = m_title;
+        if (m_reverse.reading() && m_title != m_reverse.title)
+            endReverseChunk(lock);
+    }
+    if (m_deferredMenu) {
+        const DVDMenu menu = *m_deferredMenu;
+        m_deferredMenu.reset();
+        runMenu(menu);
+    }
+}
+
+void Navigator::onNavPacket()
+{
+    const pci_t* pci = dvdnav_get_current_nav_pci(m_nav);
+    if (!pci)
+        return;
+    const int rateBits = pci->pci_gi.e_eltm.frame_u >> 6;
+    if (rateBits == 3)
+        m_fps = 30;
+    else if (rateBits == 1)
+        m_fps = 25;
+    m_vobuPts = pci->pci_gi.vobu_s_ptm;
+    m_vobuFrame = dvdnav_get_current_time(m_nav) / nominalTicksPerFrame(m_fps);
+    m_spuStream = dvdnav_get_active_spu_stream(m_nav);
+    publishHighlight();
+    if (m_reverse.active) {
+        if (m_title == m_reverse.title)
+            reverseNavPacket();
+        return;
+    }
+    if (m_pendingSeek && m_title == m_pendingSeek->title)
+        checkSeekLanding();
+}
+
+void Navigator::checkSeekLanding()
+{
+    Command& seek = *m_pendingSeek;
+    const bool searchAgain = !m_searched
+        || (m_vobuFrame > seek.targetFrame && seek.searchFrame > 0 && seek.attempt < MaxSeekRetries);
+    if (!searchAgain) {
+        std::lock_guard lock(s.mutex);
+        if (seek.generation == s.generation)
+            s.seeks.seek.searchFrame = seek.searchFrame;
+        m_pendingSeek.reset();
+        return;
+    }
+    if (m_searched) {
+        // The search interpolates by sectors and may land past the target.
+        seek.searchFrame = std::max<int64_t>(0, seek.searchFrame - m_fps);
+        ++seek.attempt;
+    }
+    m_searched = true;
+    m_vobuPts = NoTimestamp;
+    const uint64_t ticks = uint64_t(seek.searchFrame) * uint64_t(nominalTicksPerFrame(m_fps));
+    if (dvdnav_time_search(m_nav, ticks) != DVDNAV_STATUS_OK) {
+        mediaLog(LogLevel::Warning, std::string("time search failed: ") + dvdnav_err_to_string(m_nav));
+        failSeek();
+    }
+}
+
+void Navigator::failSeek()
+{
+    std::lock_guard lock(s.mutex);
+    if (m_pendingSeek && m_pendingSeek->generation == s.generation)
+        s.seeks.finish(false);
+    m_pendingSeek.reset();
+}
+
+void Navigator::onStop()
+{
+    // The disc's own program has finished: the end of the disc.
+    m_navStopped = true;
+    std::unique_lock lock(s.mutex);
+    if (m_reverse.reading()) {
+        // The title's last unit ends here; backwards play goes on before it.
+        endReverseChunk(lock);
+        return;
+    }
+    endOfData(lock);
+}
+
+void Navigator::onReadError()
+{
+    mediaLog(LogLevel::Warning, std::string("reading the disc failed: ") + dvdnav_err_to_string(m_nav));
+    std::unique_lock lock(s.mutex);
+    if (m_reverse.reading())
+        s.pushPacket(reverseChunkEnd(), lock);
+    endOfData(lock);
+}
+
+void Navigator::endOfData(std::unique_lock<std::mutex>& lock)
+{
+    if (!lock.owns_lock())
+        lock.lock();
+    // A seek still searching has no landing; one whose data went out ends with the decoder.
+    if (m_pendingSeek && m_pendingSeek->generation == s.generation)
+        s.seeks.finish(false);
+    m_pendingSeek.reset();
+    m_reverse.active = false;
+    s.pushPacket(control(Packet::Kind::End), lock);
+    m_ended = true;
+}
+
+void Navigator::runMenu(DVDMenu menu)
+{
+    release();
+    if (dvdnav_menu_call(m_nav, navMenu(menu)) != DVDNAV_STATUS_OK) {
+        mediaLog(LogLevel::Info, std::string("the disc offers no such menu now: ") + dvdnav_err_to_string(m_nav));
+        return;
+    }
+    adoptJump();
+}
+
+void Navigator::adoptJump()
+{
+    std::lock_guard lock(s.mutex);
+    m_generation = s.beginNavigatorJumpLocked();
+    m_ended = false;
+    m_navStopped = false;
+    m_pendingSeek.reset();
+    m_reverse.active = false;
+    m_vobuPts = NoTimestamp;
+    m_spuAssembler.reset();
+}
+
+void Navigator::release()
+{
+    if (m_held)
+        dvdnav_still_skip(m_nav);
+    m_held = false;
+}
+
+void Navigator::publishHighlight()
+{
+    ButtonHighlight next;
+    bool buttons = false;
+    pci_t* pci = dvdnav_get_current_nav_pci(m_nav);
+    if (pci && pci->hli.hl_gi.hli_ss != 0 && pci->hli.hl_gi.btn_ns > 0) {
+        buttons = true;
+        int32_t button = 0;
+        dvdnav_highlight_area_t area{};
+        if (dvdnav_get_current_highlight(m_nav, &button) == DVDNAV_STATUS_OK && button > 0
+            && dvdnav_get_highlight_area(pci, button, 0, &area) == DVDNAV_STATUS_OK) {
+            next.on = true;
+            next.left = int(area.sx);
+            next.top = int(area.sy);
+            next.right = int(area.ex);
+            next.bottom = int(area.ey);
+            next.palette = area.palette;
+        }
+    }
+    {
+        std::lock_guard lock(s.mutex);
+        if (next == s.highlight && buttons == s.menuShown)
+            return;
+        s.highlight = next;
+        s.menuShown = buttons;
+        ++s.overlaySerial;
+    }
+    s.changed.notify_all();
+}
+
+Packet Navigator::control(Packet::Kind kind) const
+{
+    Packet packet;
+    packet.kind = kind;
+    packet.generation = m_generation;
+    packet.title = m_title;
+    packet.fps = m_fps;
+    packet.segment = m_segment;
+    return packet;
+}
+
+} // namespace stillmark::media::engine

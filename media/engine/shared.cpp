@@ -1,0 +1,77 @@
+#include "shared.h"
+
+#include <algorithm>
+
+namespace stillmark::media::engine {
+
+uint64_t Shared::beginGenerationLocked()
+{
+    const uint64_t next = ++generation;
+    packets.clear();
+    packetBytes = 0;
+    pictures.clear();
+    audioPackets.clear();
+    audioBytes = 0;
+    subpictures.clear();
+    highlight = {};
+    menuShown = false;
+    ++overlaySerial;
+    return next;
+}
+
+uint64_t Shared::beginNavigatorJumpLocked()
+{
+    const uint64_t next = beginGenerationLocked();
+    if (seeks.active)
+        seeks.finish(false);
+    playback.navigatorJumped();
+    changed.notify_all();
+    return next;
+}
+
+void Shared::queueJumpLocked(Command command)
+{
+    command.generation = beginGenerationLocked();
+    // A newer jump replaces every jump still waiting; the first-play start stays.
+    std::erase_if(commands, [](const Command& c) { return c.kind != Command::Kind::Start; });
+    if (command.kind == Command::Kind::PlayTime)
+        seeks.begin(command);
+    else if (seeks.active)
+        seeks.finish(false);
+    commands.push_back(command);
+}
+
+void Shared::pushPacket(Packet packet, std::unique_lock<std::mutex>& lock)
+{
+    if (!lock.owns_lock())
+        lock.lock();
+    if (packet.generation != generation)
+        return;
+    const bool wasEmpty = packets.empty();
+    packetBytes += packet.data.size();
+    packets.push_back(std::move(packet));
+    // Waking everyone per 2 KB packet costs more than decoding; only an empty queue has waiters.
+    if (wasEmpty)
+        changed.notify_all();
+}
+
+void Shared::postEvent(int event)
+{
+    {
+        std::lock_guard lock(mutex);
+        events.push_back(event);
+    }
+    changed.notify_all();
+    notify();
+}
+
+std::optional<FramePlace> Shared::placeLocked() const
+{
+    if (playback.jump)
+        return playback.jump;
+    if (current)
+        return FramePlace{current->title, current->frameIndex, true};
+    return std::nullopt;
+}
+
+} // namespace stillmark::media::engine

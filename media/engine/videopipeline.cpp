@@ -1,0 +1,271 @@
+#include "videopipeline.h"
+
+#include <algorithm>
+
+#include "../medialog.h"
+
+namespace stillmark::media::engine {
+
+namespace {
+
+/// A backwards chunk keeps at most this many pictures (a navigation unit holds about half a
+/// second), so a search that lands far too early cannot exhaust memory.
+constexpr size_t ReverseChunkMaxPictures = 64;
+
+} // namespace
+
+VideoPipeline::VideoPipeline(Shared& shared)
+    : s(shared)
+    , m_decoder(1)
+{
+}
+
+void VideoPipeline::run()
+{
+    for (;;) {
+        Packet packet;
+        double playSpeed = 1.0;
+        bool exactNeeded = false;
+        {
+            std::unique_lock lock(s.mutex);
+            s.changed.wait(lock, [&] { return s.quit || (!s.packets.empty() && (s.playback.flowing() || s.playback.cue)); });
+            if (s.quit)
+                return;
+            playSpeed = s.playback.walkingBack ? 0.0 : s.playback.rate;
+            const size_t limit = s.playback.flowing() ? QueueLimitBytes : PausedQueueLimitBytes;
+            const bool wasFull = s.packetBytes >= limit;
+            packet = std::move(s.packets.front());
+            s.packets.pop_front();
+            s.packetBytes -= std::min(s.packetBytes, packet.data.size());
+            // Only a reader waiting for room or for an empty queue needs waking.
+            if (wasFull || s.packets.empty())
+                s.changed.notify_all();
+            if (packet.generation != s.generation)
+                continue;
+            // Skipping pictures is for keeping up with the clock, never for an exact frame.
+            exactNeeded = !s.paced || s.seeks.pendingFor(packet.generation);
+        }
+        if (exactNeeded)
+            playSpeed = 0.0;
+        decodePacket(packet, playSpeed, !exactNeeded);
+    }
+}
+
+int64_t VideoPipeline::ticksOf(const AVFrame* frame, int fps)
+{
+    const int64_t step = realTicksPerFrame(fps);
+    const int64_t ticks = frame->pts != AV_NOPTS_VALUE ? frame->pts
+        : m_decodedTicks != NoTimestamp                ? m_decodedTicks + step
+                                                       : 0;
+    m_decodedTicks = ticks;
+    return ticks;
+}
+
+void VideoPipeline::decodePacket(const Packet& packet, double playSpeed, bool mayMeasure)
+{
+    if (packet.generation != m_decoderGeneration) {
+        m_decoder.flush();
+        m_decoderGeneration = packet.generation;
+        m_decodedTicks = NoTimestamp;
+        m_reverseChunk.clear();
+        m_beforeTarget = DecodedPicture{};
+    }
+    const bool reverse = packet.keepHigh != NoTimestamp;
+    // Forwards, intra pictures only once decoding every picture would take most of a core.
+    const bool keyOnly = reverse ? packet.keyOnly
+                                 : playSpeed * packet.fps * m_decodeSecondsPerFrame > (m_decoder.keyFramesOnly() ? 0.5 : 0.8);
+    if (keyOnly != m_decoder.keyFramesOnly())
+        m_decoder.setKeyFramesOnly(keyOnly);
+    int produced = 0;
+    Clock::duration handling{};
+    auto onFrame = [&](AVFrame* frame) {
+        const auto from = Clock::now();
+        ++produced;
+        if (reverse)
+            collectReverse(frame, packet);
+        else
+            handleDecoded(frame, packet);
+        handling += Clock::now() - from;
+    };
+    switch (packet.kind) {
+    case Packet::Kind::Video: {
+        const auto from = Clock::now();
+        m_decoder.decode(packet.data.data(), packet.data.size(), packet.pts, realTicksPerFrame(packet.fps), onFrame);
+        if (produced > 0 && !keyOnly && mayMeasure) {
+            const double perFrame = std::chrono::duration<double>(Clock::now() - from - handling).count() / produced;
+            m_decodeSecondsPerFrame = m_decodeSecondsPerFrame == 0.0 ? perFrame : 0.9 * m_decodeSecondsPerFrame + 0.1 * perFrame;
+        }
+        break;
+    }
+    case Packet::Kind::ChunkEnd:
+        m_decoder.drain(onFrame);
+        emitReverseChunk(packet);
+        break;
+    case Packet::Kind::Drain:
+        m_decoder.drain(onFrame);
+        break;
+    case Packet::Kind::End: {
+        m_decoder.drain(onFrame);
+        finishSeekAtEnd(packet.generation);
+        DecodedPicture end;
+        end.generation = packet.generation;
+        end.endOfDisc = true;
+        pushPicture(std::move(end));
+        break;
+    }
+    }
+}
+
+void VideoPipeline::handleDecoded(AVFrame* frame, const Packet& packet)
+{
+    const int64_t step = realTicksPerFrame(packet.fps);
+    DecodedPicture picture;
+    picture.generation = packet.generation;
+    picture.title = packet.title;
+    picture.fps = packet.fps;
+    picture.ticks = ticksOf(frame, packet.fps);
+    picture.index = (picture.ticks + step / 2) / step;
+    picture.segment = packet.segment;
+    {
+        std::unique_lock lock(s.mutex);
+        ++s.statistics.framesDecoded;
+        if (packet.generation != s.generation)
+            return;
+        if (!placeForSeek(picture, frame, packet, lock))
+            return;
+    }
+    if (!picture.frame)
+        picture.frame.reset(av_frame_clone(frame));
+    if (picture.frame)
+        pushPicture(std::move(picture));
+}
+
+bool VideoPipeline::placeForSeek(DecodedPicture& picture, AVFrame* frame, const Packet& packet, std::unique_lock<std::mutex>& lock)
+{
+    // Once the target is on its way to the screen, the pictures after it are ordinary ones.
+    if (!s.seeks.pendingFor(packet.generation))
+        return true;
+    const Command& seek = s.seeks.seek;
+    const bool sameTitle = picture.title == seek.title;
+    if (sameTitle && picture.index < seek.targetFrame) {
+        m_beforeTarget = DecodedPicture{};
+        m_beforeTarget.frame.reset(av_frame_clone(frame));
+        m_beforeTarget.generation = picture.generation;
+        m_beforeTarget.title = picture.title;
+        m_beforeTarget.fps = picture.fps;
+        m_beforeTarget.ticks = picture.ticks;
+        m_beforeTarget.index = picture.index;
+        m_beforeTarget.segment = picture.segment;
+        return false;
+    }
+    if (!sameTitle || picture.index > seek.targetFrame) {
+        if (sameTitle && !m_beforeTarget.frame && seek.searchFrame > 0 && seek.attempt < MaxSeekRetries) {
+            // An open group of pictures lost its leading pictures after the jump: start a
+            // second earlier.
+            Command retry = seek;
+            retry.searchFrame = std::max<int64_t>(0, seek.searchFrame - packet.fps);
+            ++retry.attempt;
+            retry.generation = s.beginGenerationLocked();
+            s.seeks.seek = retry;
+            s.commands.push_back(retry);
+            lock.unlock();
+            s.changed.notify_all();
+            lock.lock();
+            return false;
+        }
+        // The target itself did not decode (a damaged picture, or the title ended first):
+        // the nearest picture that did stands in for it.
+        const bool earlierIsNearer = m_beforeTarget.frame
+            && (!sameTitle || seek.targetFrame - m_beforeTarget.index <= picture.index - seek.targetFrame);
+        mediaLog(LogLevel::Warning, "frame " + std::to_string(seek.targetFrame) + " of title " + std::to_string(seek.title)
+                + " did not decode; showing the nearest picture that did");
+        if (earlierIsNearer)
+            picture = std::move(m_beforeTarget);
+        else if (!sameTitle) {
+            s.seeks.finish(false);
+            return true;
+        }
+    }
+    picture.isTarget = true;
+    s.seeks.targetDecoded = true;
+    m_beforeTarget = DecodedPicture{};
+    return true;
+}
+
+void VideoPipeline::finishSeekAtEnd(uint64_t generation)
+{
+    std::unique_lock lock(s.mutex);
+    if (!s.seeks.pendingFor(generation))
+        return;
+    if (!m_beforeTarget.frame) {
+        s.seeks.finish(false);
+        lock.unlock();
+        s.changed.notify_all();
+        return;
+    }
+    mediaLog(LogLevel::Warning, "the title ended before frame " + std::to_string(s.seeks.seek.targetFrame)
+            + "; showing the last picture that decoded");
+    s.seeks.targetDecoded = true;
+    DecodedPicture picture = std::move(m_beforeTarget);
+    m_beforeTarget = DecodedPicture{};
+    picture.isTarget = true;
+    lock.unlock();
+    pushPicture(std::move(picture));
+}
+
+void VideoPipeline::collectReverse(AVFrame* frame, const Packet& packet)
+{
+    const int64_t step = realTicksPerFrame(packet.fps);
+    const int64_t ticks = ticksOf(frame, packet.fps);
+    const int64_t index = (ticks + step / 2) / step;
+    {
+        std::lock_guard lock(s.mutex);
+        ++s.statistics.framesDecoded;
+    }
+    if (index < packet.keepLow || index >= packet.keepHigh)
+        return;
+    DecodedPicture picture;
+    picture.generation = packet.generation;
+    picture.title = packet.title;
+    picture.fps = packet.fps;
+    picture.ticks = ticks;
+    picture.index = index;
+    picture.segment = packet.segment;
+    picture.frame.reset(av_frame_clone(frame));
+    if (picture.frame)
+        m_reverseChunk.push_back(std::move(picture));
+}
+
+void VideoPipeline::emitReverseChunk(const Packet& packet)
+{
+    std::sort(m_reverseChunk.begin(), m_reverseChunk.end(), [](const DecodedPicture& a, const DecodedPicture& b) { return a.index > b.index; });
+    // One picture per frame: a unit read twice must not show its pictures twice.
+    m_reverseChunk.erase(std::unique(m_reverseChunk.begin(), m_reverseChunk.end(),
+                             [](const DecodedPicture& a, const DecodedPicture& b) { return a.index == b.index; }),
+        m_reverseChunk.end());
+    if (m_reverseChunk.size() > ReverseChunkMaxPictures) {
+        mediaLog(LogLevel::Debug, "backwards chunk too long; its oldest pictures are skipped");
+        m_reverseChunk.resize(ReverseChunkMaxPictures);
+    }
+    for (auto& picture : m_reverseChunk) {
+        if (picture.generation != packet.generation)
+            break;
+        pushPicture(std::move(picture));
+    }
+    m_reverseChunk.clear();
+    m_decodedTicks = NoTimestamp;
+}
+
+void VideoPipeline::pushPicture(DecodedPicture picture)
+{
+    std::unique_lock lock(s.mutex);
+    s.changed.wait(lock, [&] {
+        return s.quit || picture.generation != s.generation || s.pictures.size() < PictureQueueLimit;
+    });
+    if (s.quit || picture.generation != s.generation)
+        return;
+    s.pictures.push_back(std::move(picture));
+    s.changed.notify_all();
+}
+
+} // namespace stillmark::media::engine

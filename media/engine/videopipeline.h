@@ -1,0 +1,41 @@
+#pragma once
+
+// The decoding thread: turns the reader's video packets into pictures for the presenter,
+// finds a seek's exact target, gathers backwards chunks and reverses them.
+
+#include <vector>
+
+#include "../videodecoder.h"
+#include "shared.h"
+
+namespace stillmark::media::engine {
+
+class VideoPipeline {
+public:
+    explicit VideoPipeline(Shared& shared);
+    void run();
+
+private:
+    void decodePacket(const Packet& packet, double playSpeed, bool paced);
+    void handleDecoded(AVFrame* frame, const Packet& packet);
+    /// Decides what a picture means for the seek in progress: false when it is dropped.
+    bool placeForSeek(DecodedPicture& picture, AVFrame* frame, const Packet& packet, std::unique_lock<std::mutex>& lock);
+    /// The disc ended before a seek's target decoded: show the nearest picture that did.
+    void finishSeekAtEnd(uint64_t generation);
+    void collectReverse(AVFrame* frame, const Packet& packet);
+    void emitReverseChunk(const Packet& packet);
+    void pushPicture(DecodedPicture picture);
+    int64_t ticksOf(const AVFrame* frame, int fps);
+
+    Shared& s;
+    VideoDecoder m_decoder;
+    uint64_t m_decoderGeneration = 0;
+    int64_t m_decodedTicks = NoTimestamp;
+    std::vector<DecodedPicture> m_reverseChunk;
+    /// Smoothed decoding time of one picture, for the forwards key-frames-only fallback.
+    double m_decodeSecondsPerFrame = 0.0;
+    /// The latest picture before a seek's target; stands in for a target that never decodes.
+    DecodedPicture m_beforeTarget;
+};
+
+} // namespace stillmark::media::engine
