@@ -23,31 +23,18 @@
 #include "imageformats.h"
 #include "savedialog.h"
 #include "glyphs.h"
-#include "mediaengine.h"
 #include "opticaldrives.h"
-#include "playback/engineview.h"
 #include "playback/formsetposition.h"
-#include "playback/qtaudiosink.h"
 #include "playback/timetext.h"
 #include "qtreflection.h"
 #include "stillmark_version.h"
 #include "ui_formstillmark.h"
 
-using stillmark::media::GraphState;
-using stillmark::media::MediaEngine;
 
 namespace
 {
 constexpr int ClientWidth = 1182;
 constexpr int ClientHeight = 614;
-
-// Numbers the engine reports as text; anything that is not an integer reads as `fallback`.
-int engineInteger(const std::string &text, int fallback)
-{
-    bool ok = false;
-    const int value = QString::fromStdString(text).trimmed().toInt(&ok);
-    return ok ? value : fallback;
-}
 
 QFont arialPixels(int pixels)
 {
@@ -79,21 +66,26 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     for (QToolButton *button : m_ui->v->findChildren<QToolButton *>())
         button->setFocusPolicy(Qt::NoFocus);
 
-    m_timer1 = new QTimer(this);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_timer1->setInterval(500);
     m_timer2 = new QTimer(this);
     m_timer2->setObjectName(QStringLiteral("Timer2"));
     m_timer2->setInterval(500);
     m_popupMenuDisc = new QMenu(this);
     m_popupMenuDisc->setObjectName(QStringLiteral("PopupMenuDisc"));
-    m_threadTimer3 = new QTimer(this);
-    m_threadTimer3->setObjectName(QStringLiteral("ThreadTimer3"));
-    m_threadTimer3->setInterval(1000);
-    m_threadTimer3->setTimerType(Qt::PreciseTimer);
-    m_engineView = new EngineView(this);
-    // Without a sound device the sink refuses to open and the engine plays silently.
-    engine().SetAudioSink(std::make_shared<QtAudioSink>());
+    PlayerControls controls;
+    controls.window = this;
+    controls.playPause = m_ui->ButtonPlayPause;
+    controls.searchLeft = m_ui->JvSpeedButtonLeft;
+    controls.searchRight = m_ui->JvSpeedButtonRight;
+    controls.boxTitle = m_ui->BoxTitle;
+    controls.boxChapter = m_ui->BoxChapter;
+    controls.comboSpeed = m_ui->ComboBoxSpeed;
+    controls.speedEdit = m_ui->SpeedEdit;
+    controls.zoom = m_ui->TrackBarZoom;
+    controls.ruler = m_ui->PaintBox1;
+    controls.view = m_ui->ImageEnView1;
+    controls.status = m_ui->StatusBar1;
+    controls.title = &Application::title;
+    m_player = new PlaybackController(*this, controls, [this](const QString &text) { return TranslateMessage(text); }, this);
     m_saveDialog = new SaveImageDialog(this);
 
     VersionText = QStringLiteral(STILLMARK_VERSION_TEXT);
@@ -115,14 +107,13 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     connect(m_ui->ImageEnView1, &ImageView::viewChanged, this, &TForm_Stillmark::ImageEnView1ViewChange);
     connect(m_ui->ImageEnView1, &ImageView::mouseEntered, this, &TForm_Stillmark::ImageEnView1MouseEnter);
     connect(m_ui->ImageEnView1, &ImageView::specialKey, this, &TForm_Stillmark::ImageEnView1SpecialKey);
-    connect(m_engineView, &EngineView::frameShown, this, &TForm_Stillmark::showFrame);
-    connect(m_engineView, &EngineView::graphEvent, this, &TForm_Stillmark::ImageEnView1DShowEvent);
+    connect(m_player, &PlaybackController::graphEvent, this, &TForm_Stillmark::ImageEnView1DShowEvent);
     connect(m_ui->ButtonDVD, &QToolButton::clicked, this, &TForm_Stillmark::ButtonDVDClick);
     connect(m_ui->ButtonPlayPause, &QToolButton::clicked, this, &TForm_Stillmark::ButtonPlayPauseClick);
     connect(m_ui->PlayPause1, &QAction::triggered, this, &TForm_Stillmark::ButtonPlayPauseClick);
     connect(m_ui->Stop1, &QAction::triggered, this, &TForm_Stillmark::Stop1Click);
-    connect(m_timer1, &QTimer::timeout, this, &TForm_Stillmark::Timer1Timer);
-    connect(m_threadTimer3, &QTimer::timeout, this, &TForm_Stillmark::ThreadTimer3Timer);
+    connect(Timer1(), &QTimer::timeout, this, &TForm_Stillmark::Timer1Timer);
+    connect(ThreadTimer3(), &QTimer::timeout, this, &TForm_Stillmark::ThreadTimer3Timer);
     connect(m_ui->PaintBox1, &RulerWidget::mouseReleased, this, &TForm_Stillmark::PaintBox1MouseUp);
     connect(m_ui->BoxTitle, &QComboBox::activated, this, &TForm_Stillmark::BoxTitleChange);
     connect(m_ui->BoxChapter, &QComboBox::activated, this, &TForm_Stillmark::BoxChapterChange);
@@ -155,11 +146,6 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
 TForm_Stillmark::~TForm_Stillmark()
 {
     QCoreApplication::instance()->removeEventFilter(this);
-}
-
-MediaEngine &TForm_Stillmark::engine() const
-{
-    return m_engineView->engine();
 }
 
 QString TForm_Stillmark::TranslateMessage(const QString &text) const
@@ -260,29 +246,12 @@ void TForm_Stillmark::FormShow()
     m_ui->ImageEnView1->blank();
     m_ui->ImageEnView1->setFocus();
     DrawRuler();
-    setPlayButtonLook(false);
-    m_ui->JvSpeedButtonLeft->setEnabled(false);
-    m_ui->JvSpeedButtonRight->setEnabled(false);
-}
-
-void TForm_Stillmark::setPlayButtonLook(bool playing)
-{
-    m_ui->ButtonPlayPause->setIcon(playing ? Glyphs::pause() : Glyphs::play());
-    m_ui->ButtonPlayPause->setProperty("Tag", playing ? 1 : 0);
-    m_ui->ButtonPlayPause->setText(TranslateMessage(playing ? QStringLiteral("Pause") : QStringLiteral("Play")));
+    m_player->syncLook();
 }
 
 void TForm_Stillmark::showStatus(const QString &text)
 {
     m_ui->StatusBar1->setText(text);
-}
-
-void TForm_Stillmark::showFrame(const QImage &frame)
-{
-    // The picture takes the video's size as soon as the first frame tells it.
-    if (frame.size() != m_ui->ImageEnView1->picture().size())
-        m_ui->ImageEnView1->resizeCanvas(frame.width(), frame.height());
-    m_ui->ImageEnView1->setVideoFrame(frame);
 }
 
 void TForm_Stillmark::BuildDiscMenu()
@@ -327,264 +296,87 @@ void TForm_Stillmark::PopupMenuDiscNewItemAction(QAction *item)
 
 void TForm_Stillmark::OpenDisc(const QString &path)
 {
-    DiscPath = path.trimmed();
-    if (QFileInfo(DiscPath).isDir()) {
-        const QString videoTs = withTrailingSeparator(DiscPath) + QStringLiteral("VIDEO_TS");
-        if (QFileInfo(videoTs).isDir())
-            DiscPath = videoTs;
-    }
-    engine().Stop();
-    setPlayButtonLook(false);
-    if (engine().GetGraphCreated())
-        engine().Disconnect();
-    m_ui->ImageEnView1->setVideoFrame(QImage());
-    m_ui->ImageEnView1->viewport()->update();
-    PositionSeconds = 0;
-    Timer1()->stop();
-    ButtonPlayPauseClick();
+    m_player->openDisc(path);
 }
 
 void TForm_Stillmark::ButtonPlayPauseClick()
 {
-    if (m_ui->ButtonPlayPause->property("Tag").toInt() != 0) {
-        engine().Pause();
-        setPlayButtonLook(false);
-        m_ui->JvSpeedButtonLeft->setEnabled(true);
-        m_ui->JvSpeedButtonRight->setEnabled(true);
-        PauseAfterSeek = false;
-        return;
-    }
-
-    ImageView *view = m_ui->ImageEnView1;
-    {
-        QImage &picture = view->picture();
-        QPainter painter(&picture);
-        painter.setPen(QColor(128, 128, 128));
-        painter.setBrush(palette().color(QPalette::Window));
-        const int w = picture.width();
-        const int h = picture.height();
-        painter.drawPolygon(QPolygon({QPoint(0, 0), QPoint(w, 0), QPoint(w, h), QPoint(0, h)}));
-    }
-    view->viewport()->update();
-
-    if (!engine().GetGraphCreated()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        engine().SetDVDInputPath(DiscPath.isEmpty() ? std::string("Default") : DiscPath.toStdString());
-        engine().SetRenderVideo(true);
-        engine().SetRenderAudio(true);
-        engine().Connect();
-        QApplication::restoreOverrideCursor();
-        if (engine().DiscOpened() == stillmark::media::DiscStatus::NotFound) {
-            const QString where = QString::fromStdString(engine().ResolvedInputPath());
-            showStatus(TranslateMessage(QStringLiteral("No DVD-Video was found at")) + QLatin1Char(' ')
-                       + (where.isEmpty() ? TranslateMessage(QStringLiteral("the default drive")) : where));
-        } else {
-            showStatus(QString());
-        }
-    }
-
-    CurrentTitle = -1;
-    CurrentChapter = -1;
-    FramePicked = false;
-    UpdatePositionDisplay();
-    TitleSeconds = ParseTimeText(QString::fromStdString(engine().DVDGetProperty("TotalTitleTime", ""))).value_or(0);
-
-    int width = 0;
-    int height = 0;
-    engine().GetVideoRenderNativeSize(width, height);
-    view->resizeCanvas(width, height);
-
-    PositionSeconds = 0;
-    PlaybackStarted = true;
-    m_ui->TrackBarZoom->setValue(100);
-    view->setZoom(100);
-    engine().Run();
-    SpeedEditChange();
-    Timer1()->start();
-    setPlayButtonLook(true);
-    m_ui->JvSpeedButtonLeft->setEnabled(false);
-    m_ui->JvSpeedButtonRight->setEnabled(false);
-    PauseAfterSeek = false;
+    m_player->playPause();
 }
 
 void TForm_Stillmark::Stop1Click()
 {
-    engine().Stop();
-    engine().Disconnect();
-    m_ui->ImageEnView1->setVideoFrame(QImage());
-    m_ui->ImageEnView1->viewport()->update();
-    PositionSeconds = 0;
-    setPlayButtonLook(false);
-    Timer1()->stop();
+    m_player->stop();
 }
 
 void TForm_Stillmark::ImageEnView1DShowEvent()
 {
-    int event = 0;
-    while (engine().GetGraphCreated() && engine().GetEventCode(event)) {
-        if (event == stillmark::media::EventEndOfDisc)
-            Stop1Click();
-    }
+    m_player->drainEvents();
 }
 
 void TForm_Stillmark::UpdatePositionDisplay()
 {
-    const QString time = QString::fromStdString(engine().DVDGetProperty("Time", ""));
-    // Without DVD information there is no time: nothing to show, and nothing is wrong.
-    if (time.isEmpty())
-        return;
-    setWindowTitle(captionText(Application::title(), time));
-    PositionSeconds = ParseTimeText(time).value_or(PositionSeconds);
-    MoveMarker();
+    m_player->updatePositionDisplay();
 }
 
 void TForm_Stillmark::MoveMarker()
 {
-    m_ui->PaintBox1->MoveMarker(frameGeometry().width(), TitleSeconds, PositionSeconds);
+    m_player->moveMarker();
 }
 
 void TForm_Stillmark::Timer1Timer()
 {
-    if (TitleSeconds != 0)
-        UpdatePositionDisplay();
-
-    const int title = engineInteger(engine().DVDGetProperty("Title", ""), -1);
-    if (title != CurrentTitle) {
-        m_ui->BoxTitle->clear();
-        const int titles = engineInteger(engine().DVDGetProperty("NumOfTitles", ""), 0);
-        for (int i = 1; i <= titles; ++i)
-            m_ui->BoxTitle->addItem(QString::number(i));
-        CurrentTitle = engineInteger(engine().DVDGetProperty("Title", ""), -1);
-        m_ui->BoxTitle->setCurrentIndex(CurrentTitle >= 1 && CurrentTitle <= titles ? CurrentTitle - 1 : -1);
-        CurrentChapter = -1;
-        const auto length = ParseTimeText(QString::fromStdString(engine().DVDGetProperty("TotalTitleTime", "")));
-        if (length)
-            TitleSeconds = *length;
-        DrawRuler();
-        SpeedEditChange();
-    }
-
-    const int chapter = engineInteger(engine().DVDGetProperty("Chapter", ""), -1);
-    if (chapter != CurrentChapter) {
-        m_ui->BoxChapter->clear();
-        const int chapters = engineInteger(engine().DVDGetProperty("NumOfChapters", std::to_string(CurrentTitle)), 0);
-        for (int i = 1; i <= chapters; ++i)
-            m_ui->BoxChapter->addItem(QString::number(i));
-        CurrentChapter = engineInteger(engine().DVDGetProperty("Chapter", ""), -1);
-        m_ui->BoxChapter->setCurrentIndex(CurrentChapter >= 1 && CurrentChapter <= chapters ? CurrentChapter - 1 : -1);
-    }
+    m_player->poll();
 }
 
 void TForm_Stillmark::SeekToPosition()
 {
-    if (!engine().GetGraphCreated())
-        return;
-    const TimeCode code = splitTimeCode(PositionSeconds);
-    engine().DVDPlayAt(CurrentTitle, code.hours, code.minutes, code.seconds, 0);
-    if (engine().State() == GraphState::Paused) {
-        engine().Run();
-        PauseAfterSeek = true;
-        ThreadTimer3()->start();
-    }
-    SpeedEditChange();
-    UpdatePositionDisplay();
+    m_player->seekToPosition();
 }
 
 void TForm_Stillmark::ThreadTimer3Timer()
 {
-    if (!PauseAfterSeek)
-        return;
-    engine().Pause();
-    ThreadTimer3()->stop();
+    m_player->pauseAfterSeekTick();
 }
 
 void TForm_Stillmark::PaintBox1MouseUp(int x, int y)
 {
-    const auto target = m_ui->PaintBox1->positionAtClick(x, y, frameGeometry().width(), TitleSeconds);
-    if (!target)
-        return;
-    PositionSeconds = *target;
-    SeekToPosition();
+    m_player->seekAtRuler(x, y);
 }
 
 void TForm_Stillmark::BoxTitleChange(int index)
 {
-    const int title = index + 1;
-    if (title != CurrentTitle) {
-        CurrentTitle = title;
-        // The new title's chapters must be listed even when its chapter number matches the
-        // old one, so the next poll refills the chapter list.
-        CurrentChapter = -1;
-        engine().DVDPlayAt(title, 1);
-        SpeedEditChange();
-        const auto length = ParseTimeText(QString::fromStdString(engine().DVDGetProperty("TotalTitleTime", "")));
-        // Without a graph there is no length to show; the title number is all that changes.
-        if (!length)
-            return;
-        TitleSeconds = *length;
-        DrawRuler();
-    }
-    m_ui->ImageEnView1->setFocus();
+    m_player->chooseTitle(index);
 }
 
 void TForm_Stillmark::BoxChapterChange(int index)
 {
-    CurrentChapter = index + 1;
-    engine().DVDPlayAt(CurrentTitle, CurrentChapter);
-    SpeedEditChange();
-    m_ui->ImageEnView1->setFocus();
+    m_player->chooseChapter(index);
 }
 
 void TForm_Stillmark::BoxMenuChange(int index)
 {
-    if (index >= 0 && index <= static_cast<int>(stillmark::media::DVDMenu::Chapter))
-        engine().DVDShowMenu(static_cast<stillmark::media::DVDMenu>(index));
-    m_ui->ImageEnView1->setFocus();
+    m_player->chooseMenu(index);
 }
 
 void TForm_Stillmark::SpeedEditChange()
 {
-    auto v = static_cast<float>(m_ui->SpeedEdit->value());
-    bool forward = true;
-    if (v < 0) {
-        forward = false;
-        v = -v;
-    }
-    if (FrameSearchActive)
-        engine().DVDPlayAdvanced(SearchForward, 0.1);
-    else
-        engine().DVDPlayAdvanced(forward, v * 0.01);
+    m_player->applySpeed();
 }
 
 void TForm_Stillmark::ComboBoxSpeedChange()
 {
-    static const struct
-    {
-        const char *text;
-        int value;
-    } entries[] = {{"100%", 100}, {"x 2", 200}, {"x 4", 400}, {"x 8", 800},
-                   {"x 16", 1600}, {"/ 2", 50}, {"/ 4", 25}, {"/ 10", 10}};
-    const QString shown = m_ui->ComboBoxSpeed->currentText();
-    for (const auto &entry : entries) {
-        if (shown == QLatin1String(entry.text)) {
-            const QSignalBlocker block(m_ui->SpeedEdit);
-            m_ui->SpeedEdit->setValue(entry.value);
-            SpeedEditChange();
-            return;
-        }
-    }
+    m_player->chooseSpeedEntry();
 }
 
 void TForm_Stillmark::ImageEnView1MouseMove(int x, int y)
 {
-    // The engine wants video pixels; the view knows its zoom and scroll.
-    const QPointF video = m_ui->ImageEnView1->mapToImage(QPointF(x, y));
-    engine().DVDSelectAt(static_cast<int>(std::floor(video.x())), static_cast<int>(std::floor(video.y())));
+    m_player->hover(x, y);
 }
 
 void TForm_Stillmark::ImageEnView1MouseDown()
 {
-    engine().DVDActivateButton();
+    m_player->press();
 }
 
 void TForm_Stillmark::SetPosition1Click()
@@ -593,15 +385,8 @@ void TForm_Stillmark::SetPosition1Click()
     prepareDialog(&dialog);
     const TimeCode now = splitTimeCode(PositionSeconds);
     dialog.setTime(now.hours, now.minutes, now.seconds);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const auto code = normalizedTimeCode(dialog.values());
-    UpdatePositionDisplay();
-    // A time that cannot be a position in a title is refused, as the engine refuses one the
-    // title lacks.
-    if (code)
-        engine().DVDPlayAt(CurrentTitle, code->hours, code->minutes, code->seconds, code->frames);
-    SpeedEditChange();
+    if (dialog.exec() == QDialog::Accepted)
+        m_player->playAtTypedTime(dialog.values());
 }
 
 void TForm_Stillmark::FormKeyDown(int key)
@@ -620,12 +405,8 @@ void TForm_Stillmark::CaptureFrame()
     if (FramePicked) {
         FramePicked = false;
     } else {
-        m_engineView->syncNow();
-        stillmark::media::VideoFrame sample;
-        engine().GetSample(sample, false);
-        if (!sample.isEmpty()) {
-            const QImage frame(sample.pixels.data(), sample.width, sample.height, sample.stride, QImage::Format_RGB32);
-            QImage copy = frame.copy();
+        QImage copy = m_player->grabFrame();
+        if (!copy.isNull()) {
             // The grab comes back at the picture's present size, point-sampled.
             Snapshot::resample(copy, picture.width(), picture.height());
             picture = std::move(copy);
@@ -689,16 +470,13 @@ void TForm_Stillmark::OpenOutputfolder1Click()
 
 void TForm_Stillmark::ImageEnView1SpecialKey(int key)
 {
-    if (key != Qt::Key_Left && key != Qt::Key_Right)
-        return;
-    const int step = arrowKeyStep(m_ui->PaintBox1->RulerLabelStep(TitleSeconds));
-    PositionSeconds = arrowKeyTarget(PositionSeconds, TitleSeconds, step, key == Qt::Key_Right);
-    SeekToPosition();
+    if (key == Qt::Key_Left || key == Qt::Key_Right)
+        m_player->stepArrow(key == Qt::Key_Right);
 }
 
 void TForm_Stillmark::DrawRuler()
 {
-    m_ui->PaintBox1->DrawRuler(frameGeometry().width(), TitleSeconds, PositionSeconds);
+    m_player->drawRuler();
 }
 
 void TForm_Stillmark::FormResize()
@@ -711,9 +489,7 @@ void TForm_Stillmark::FormResize()
 
 void TForm_Stillmark::FormClose()
 {
-    if (engine().GetGraphCreated())
-        engine().Disconnect();
-    Timer1()->stop();
+    m_player->stop();
     PlaybackStarted = false;
     m_store.save(Settings);
 }

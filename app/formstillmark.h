@@ -7,25 +7,21 @@
 
 #include "appsettings.h"
 #include "langchanger.h"
+#include "playback/playbackcontroller.h"
 
 namespace Ui
 {
 class TForm_Stillmark;
 }
-class EngineView;
 class SaveImageDialog;
 class QAction;
 class QImage;
 class QMenu;
 class QTimer;
-namespace stillmark::media
-{
-class MediaEngine;
-}
 
 /// The main window: owns the picture view, the shared playback and snapshot state, the timers
 /// and the settings for the whole run. Every handler runs on the UI thread.
-class TForm_Stillmark : public QMainWindow
+class TForm_Stillmark : public QMainWindow, public PlayerState
 {
     Q_OBJECT
 
@@ -37,30 +33,20 @@ public:
     AppSettings Settings;
     QString VersionText;
     QString DefaultOutputFolder;
-    QString DiscPath;
-    int CurrentTitle = 0;
-    int CurrentChapter = 0;
-    int PositionSeconds = 0;
-    int TitleSeconds = 1;
-    bool PlaybackStarted = false;
-    bool PauseAfterSeek = false;
-    bool FrameSearchActive = false;
-    bool SearchForward = false;
-    bool FramePicked = false;
     int FramesLeft = 0;
     int BlinkCount = 0;
 
     Ui::TForm_Stillmark *ui() const { return m_ui.get(); }
-    QTimer *Timer1() const { return m_timer1; }
+    QTimer *Timer1() const { return m_player->positionTimer(); }
     QTimer *Timer2() const { return m_timer2; }
-    QTimer *ThreadTimer3() const { return m_threadTimer3; }
+    QTimer *ThreadTimer3() const { return m_player->pauseAfterSeekTimer(); }
     QMenu *PopupMenuDisc() const { return m_popupMenuDisc; }
 
     /// The program's folder: language files and help texts lie there.
     static QString programFolder();
 
-    stillmark::media::MediaEngine &engine() const;
-    EngineView *engineView() const { return m_engineView; }
+    /// Plays the disc; the playback handlers below forward to it.
+    PlaybackController &Player() const { return *m_player; }
 
     /// Fixed English texts that code puts on screen go through here.
     QString TranslateMessage(const QString &text) const;
@@ -137,17 +123,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void setPlayButtonLook(bool playing);
-    void showFrame(const QImage &frame);
     void showStatus(const QString &text);
 
     std::unique_ptr<Ui::TForm_Stillmark> m_ui;
     SettingsStore m_store;
-    QTimer *m_timer1 = nullptr;
     QTimer *m_timer2 = nullptr;
     QMenu *m_popupMenuDisc = nullptr;
-    QTimer *m_threadTimer3 = nullptr;
-    EngineView *m_engineView = nullptr;
+    PlaybackController *m_player = nullptr;
     SaveImageDialog *m_saveDialog = nullptr;
     bool m_closed = false;
 };

@@ -58,29 +58,6 @@ void startOnce(Shared& s)
     }
 }
 
-/// Queues what the reader must do so that the pipeline follows the playback state.
-void reposition(Shared& s, const Reposition& change)
-{
-    Command command;
-    command.title = change.title;
-    switch (change.kind) {
-    case Reposition::Kind::None:
-        return;
-    case Reposition::Kind::Forward:
-        command.kind = Command::Kind::PlayTime;
-        command.targetFrame = change.frame;
-        command.searchFrame = change.frame;
-        s.playback.jump = FramePlace{change.title, change.frame, false};
-        break;
-    case Reposition::Kind::Backward:
-        command.kind = Command::Kind::Reverse;
-        command.targetFrame = change.frame;
-        command.keyOnly = change.keyOnly;
-        break;
-    }
-    s.queueJumpLocked(command);
-}
-
 } // namespace
 
 class MediaEngine::Impl {
@@ -234,7 +211,7 @@ void MediaEngine::Run()
         startOnce(s);
         s.playback.run();
         const auto place = s.placeLocked();
-        reposition(s, s.playback.reconcile(place, place ? titleLength(s, place->title) : 0));
+        s.repositionLocked(s.playback.reconcile(place, place ? titleLength(s, place->title) : 0));
     });
 }
 
@@ -257,12 +234,8 @@ void MediaEngine::Stop()
     Shared* s = m_impl->shared();
     if (!s)
         return;
+    // The read-ahead goes on while stopped, so there is nothing to wait for.
     std::unique_lock lock(s->mutex);
-    if (s->playback.mode == GraphState::Running) {
-        // Stop when ready: let the pipeline hold data first, briefly.
-        s->playback.pause();
-        s->changed.wait_for(lock, std::chrono::milliseconds(200), [s] { return !s->packets.empty(); });
-    }
     s->playback.stop();
     lock.unlock();
     s->changed.notify_all();
@@ -291,7 +264,7 @@ bool MediaEngine::DVDPlayAt(int title, int chapter)
             shared.playback.started = true;
             const Reposition change = shared.playback.jumpTo(FramePlace{title, titleInfo.chapterStarts[size_t(chapter - 1)]});
             if (change.kind == Reposition::Kind::Backward) {
-                reposition(shared, change);
+                shared.repositionLocked(change);
                 return;
             }
             Command command;
@@ -322,7 +295,7 @@ bool MediaEngine::DVDPlayAt(int title, int hours, int minutes, int seconds, int 
             return;
         m_impl->update([&](Shared& shared) {
             shared.playback.started = true;
-            reposition(shared, shared.playback.jumpTo(FramePlace{title, frame}));
+            shared.repositionLocked(shared.playback.jumpTo(FramePlace{title, frame}));
         });
         accepted = true;
     });
@@ -337,7 +310,7 @@ void MediaEngine::DVDPlayAdvanced(bool playForward, double speed)
         m_impl->update([&](Shared& s) {
             s.playback.setRate(playForward, speed);
             const auto place = s.placeLocked();
-            reposition(s, s.playback.reconcile(place, place ? titleLength(s, place->title) : 0));
+            s.repositionLocked(s.playback.reconcile(place, place ? titleLength(s, place->title) : 0));
         });
     });
 }

@@ -99,7 +99,7 @@ public:
     /// Keeps the frame on screen and holds. From Stopped, cues: the next frame (the target of a
     /// pending seek) is decoded and shown, then playback holds.
     void Pause();
-    /// Stops once the pipeline holds data (at most a short wait), keeping the position.
+    /// Stops, keeping the position; the read-ahead stays ready for the next Run.
     void Stop();
     /// The state the graph is in or is entering; Stopped without a graph.
     GraphState State() const;

@@ -223,6 +223,12 @@ void Navigator::handleEvent(int event, uint8_t* block)
 void Navigator::onStill(int seconds)
 {
     mediaLog(LogLevel::Debug, "still frame: " + std::to_string(seconds) + " s");
+    if (m_pendingSeek) {
+        // A jump made while the navigator was about to hold a menu's still can inherit that
+        // still; the seek has shown nothing yet, so nothing is held for it.
+        dvdnav_still_skip(m_nav);
+        return;
+    }
     std::unique_lock lock(s.mutex);
     if (m_reverse.active) {
         // Backwards play passes stills by; the chunk ends with the cell.
@@ -318,6 +324,8 @@ void Navigator::onNavPacket()
 void Navigator::checkSeekLanding()
 {
     Command& seek = *m_pendingSeek;
+    mediaLog(LogLevel::Debug, "seek for frame " + std::to_string(seek.targetFrame) + ": at unit " + std::to_string(m_vobuFrame)
+            + (m_searched ? "" : " before searching"));
     const bool searchAgain = !m_searched
         || (m_vobuFrame > seek.targetFrame && seek.searchFrame > 0 && seek.attempt < MaxSeekRetries);
     if (!searchAgain) {

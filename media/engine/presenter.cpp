@@ -40,6 +40,12 @@ void Presenter::run()
         if (picture.generation != s.generation)
             continue;
         if (picture.endOfDisc) {
+            // The end comes when pictures move again: a paused player keeps its picture.
+            std::unique_lock lock(s.mutex);
+            s.changed.wait(lock, [&] { return s.quit || picture.generation != s.generation || s.playback.flowing(); });
+            if (s.quit || picture.generation != s.generation)
+                continue;
+            lock.unlock();
             s.postEvent(EventEndOfDisc);
             continue;
         }
@@ -227,6 +233,12 @@ void Presenter::present(DecodedPicture& picture)
         if (!s.playback.flowing() && !s.playback.cue && !picture.isTarget)
             return;
         s.playback.landed();
+        // A title reached forwards (its start, a menu button) while backwards play is asked
+        // for: walk back from its first picture.
+        if (!s.playback.forward && !s.playback.walkingBack && picture.title >= 1 && s.playback.flowing()) {
+            const int64_t length = s.info.titles.size() >= size_t(picture.title) ? s.info.titles[size_t(picture.title - 1)].lengthFrames : 0;
+            s.repositionLocked(s.playback.reconcile(FramePlace{picture.title, picture.index, true}, length));
+        }
         shown->serial = ++s.serial;
         s.nativeWidth = shown->width;
         s.nativeHeight = shown->height;

@@ -41,6 +41,28 @@ void Shared::queueJumpLocked(Command command)
     commands.push_back(command);
 }
 
+void Shared::repositionLocked(const Reposition& change)
+{
+    Command command;
+    command.title = change.title;
+    switch (change.kind) {
+    case Reposition::Kind::None:
+        return;
+    case Reposition::Kind::Forward:
+        command.kind = Command::Kind::PlayTime;
+        command.targetFrame = change.frame;
+        command.searchFrame = change.frame;
+        playback.jump = FramePlace{change.title, change.frame, false};
+        break;
+    case Reposition::Kind::Backward:
+        command.kind = Command::Kind::Reverse;
+        command.targetFrame = change.frame;
+        command.keyOnly = change.keyOnly;
+        break;
+    }
+    queueJumpLocked(command);
+}
+
 void Shared::pushPacket(Packet packet, std::unique_lock<std::mutex>& lock)
 {
     if (!lock.owns_lock())

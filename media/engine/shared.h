@@ -236,6 +236,8 @@ struct Shared {
     uint64_t beginNavigatorJumpLocked();
     /// Queues a jump of our own (chapter, time, backwards walk) for the reader.
     void queueJumpLocked(Command command);
+    /// Queues what the reader must do so that the pipeline follows the playback state.
+    void repositionLocked(const Reposition& change);
     /// Appends a packet of the current generation; `lock` is taken when not held.
     void pushPacket(Packet packet, std::unique_lock<std::mutex>& lock);
     void postEvent(int event);

@@ -1,0 +1,403 @@
+#include "playbackcontroller.h"
+
+#include <cmath>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include "engineview.h"
+#include "glyphs.h"
+#include "imageview.h"
+#include "mediaengine.h"
+#include "qtaudiosink.h"
+#include "rulerwidget.h"
+#include "timetext.h"
+
+using stillmark::media::DVDMenu;
+using stillmark::media::GraphState;
+using stillmark::media::MediaEngine;
+
+namespace
+{
+// Numbers the engine reports as text; anything that is not an integer reads as `fallback`.
+int engineInteger(const std::string &text, int fallback)
+{
+    bool ok = false;
+    const int value = QString::fromStdString(text).trimmed().toInt(&ok);
+    return ok ? value : fallback;
+}
+
+std::optional<int> engineSeconds(const MediaEngine &engine, const char *property)
+{
+    return ParseTimeText(QString::fromStdString(engine.DVDGetProperty(property, "")));
+}
+}
+
+PlaybackController::PlaybackController(PlayerState &state, PlayerControls controls, Translate translate, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_controls(controls)
+    , m_translate(std::move(translate))
+{
+    m_engineView = new EngineView(this);
+    // Without a sound device the sink refuses to open and the engine plays silently.
+    engine().SetAudioSink(std::make_shared<QtAudioSink>());
+    m_positionTimer = new QTimer(this);
+    m_positionTimer->setObjectName(QStringLiteral("Timer1"));
+    m_positionTimer->setInterval(500);
+    m_pauseTimer = new QTimer(this);
+    m_pauseTimer->setObjectName(QStringLiteral("ThreadTimer3"));
+    m_pauseTimer->setInterval(1000);
+    m_pauseTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_engineView, &EngineView::frameShown, this, &PlaybackController::showFrame);
+    connect(m_engineView, &EngineView::graphEvent, this, &PlaybackController::graphEvent);
+}
+
+PlaybackController::~PlaybackController() = default;
+
+MediaEngine &PlaybackController::engine() const
+{
+    return m_engineView->engine();
+}
+
+int PlaybackController::windowWidth() const
+{
+    return m_controls.window->frameGeometry().width();
+}
+
+void PlaybackController::showFrame(const QImage &frame)
+{
+    // The picture takes the video's size as soon as the first frame tells it.
+    if (frame.size() != m_controls.view->picture().size())
+        m_controls.view->resizeCanvas(frame.width(), frame.height());
+    m_controls.view->setVideoFrame(frame);
+}
+
+void PlaybackController::syncLook()
+{
+    const GraphState state = engine().State();
+    const bool playing = state == GraphState::Running;
+    m_controls.playPause->setIcon(playing ? Glyphs::pause() : Glyphs::play());
+    m_controls.playPause->setProperty("Tag", playing ? 1 : 0);
+    m_controls.playPause->setText(message(playing ? "Pause" : "Play"));
+    // Frame search works from a paused picture only.
+    m_controls.searchLeft->setEnabled(state == GraphState::Paused);
+    m_controls.searchRight->setEnabled(state == GraphState::Paused);
+}
+
+void PlaybackController::openDisc(const QString &path)
+{
+    m_state.DiscPath = path.trimmed();
+    if (QFileInfo(m_state.DiscPath).isDir()) {
+        const QString videoTs = QDir(m_state.DiscPath).filePath(QStringLiteral("VIDEO_TS"));
+        if (QFileInfo(videoTs).isDir())
+            m_state.DiscPath = videoTs;
+    }
+    engine().Stop();
+    if (engine().GetGraphCreated())
+        engine().Disconnect();
+    syncLook();
+    m_controls.view->setVideoFrame(QImage());
+    m_controls.view->viewport()->update();
+    m_state.PositionSeconds = 0;
+    m_positionTimer->stop();
+    playPause();
+}
+
+void PlaybackController::playPause()
+{
+    if (m_controls.playPause->property("Tag").toInt() != 0)
+        pause();
+    else
+        play();
+}
+
+void PlaybackController::pause()
+{
+    engine().Pause();
+    syncLook();
+    m_state.PauseAfterSeek = false;
+}
+
+void PlaybackController::connectDisc()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    engine().SetDVDInputPath(m_state.DiscPath.isEmpty() ? std::string("Default") : m_state.DiscPath.toStdString());
+    engine().SetRenderVideo(true);
+    engine().SetRenderAudio(true);
+    engine().Connect();
+    QApplication::restoreOverrideCursor();
+    if (engine().DiscOpened() == stillmark::media::DiscStatus::NotFound) {
+        const QString where = QString::fromStdString(engine().ResolvedInputPath());
+        m_controls.status->setText(message("No DVD-Video was found at") + QLatin1Char(' ')
+                                   + (where.isEmpty() ? message("the default drive") : where));
+    } else {
+        m_controls.status->clear();
+    }
+}
+
+void PlaybackController::play()
+{
+    ImageView *view = m_controls.view;
+    {
+        QImage &picture = view->picture();
+        QPainter painter(&picture);
+        painter.setPen(QColor(128, 128, 128));
+        painter.setBrush(m_controls.window->palette().color(QPalette::Window));
+        const int w = picture.width();
+        const int h = picture.height();
+        painter.drawPolygon(QPolygon({QPoint(0, 0), QPoint(w, 0), QPoint(w, h), QPoint(0, h)}));
+    }
+    view->viewport()->update();
+    if (!engine().GetGraphCreated())
+        connectDisc();
+
+    m_state.CurrentTitle = -1;
+    m_state.CurrentChapter = -1;
+    m_state.FramePicked = false;
+    updatePositionDisplay();
+    m_state.TitleSeconds = engineSeconds(engine(), "TotalTitleTime").value_or(0);
+    int width = 0;
+    int height = 0;
+    engine().GetVideoRenderNativeSize(width, height);
+    view->resizeCanvas(width, height);
+    m_state.PositionSeconds = 0;
+    m_state.PlaybackStarted = true;
+    m_controls.zoom->setValue(100);
+    view->setZoom(100);
+    engine().Run();
+    applySpeed();
+    m_positionTimer->start();
+    syncLook();
+    m_state.PauseAfterSeek = false;
+}
+
+void PlaybackController::stop()
+{
+    engine().Stop();
+    engine().Disconnect();
+    m_controls.view->setVideoFrame(QImage());
+    m_controls.view->viewport()->update();
+    m_state.PositionSeconds = 0;
+    syncLook();
+    m_positionTimer->stop();
+}
+
+void PlaybackController::drainEvents()
+{
+    int event = 0;
+    while (engine().GetGraphCreated() && engine().GetEventCode(event)) {
+        if (event == stillmark::media::EventEndOfDisc)
+            stop();
+    }
+}
+
+void PlaybackController::updatePositionDisplay()
+{
+    const QString time = QString::fromStdString(engine().DVDGetProperty("Time", ""));
+    // Without DVD information there is no time: nothing to show, and nothing is wrong.
+    if (time.isEmpty())
+        return;
+    m_controls.window->setWindowTitle(captionText(m_controls.title(), time));
+    m_state.PositionSeconds = ParseTimeText(time).value_or(m_state.PositionSeconds);
+    moveMarker();
+}
+
+void PlaybackController::poll()
+{
+    if (m_state.TitleSeconds != 0)
+        updatePositionDisplay();
+
+    const int title = engineInteger(engine().DVDGetProperty("Title", ""), -1);
+    if (title != m_state.CurrentTitle) {
+        QComboBox *box = m_controls.boxTitle;
+        box->clear();
+        const int titles = engineInteger(engine().DVDGetProperty("NumOfTitles", ""), 0);
+        for (int i = 1; i <= titles; ++i)
+            box->addItem(QString::number(i));
+        m_state.CurrentTitle = engineInteger(engine().DVDGetProperty("Title", ""), -1);
+        box->setCurrentIndex(m_state.CurrentTitle >= 1 && m_state.CurrentTitle <= titles ? m_state.CurrentTitle - 1 : -1);
+        m_state.CurrentChapter = -1;
+        if (const auto length = engineSeconds(engine(), "TotalTitleTime"))
+            m_state.TitleSeconds = *length;
+        drawRuler();
+        applySpeed();
+    }
+
+    const int chapter = engineInteger(engine().DVDGetProperty("Chapter", ""), -1);
+    if (chapter != m_state.CurrentChapter) {
+        QComboBox *box = m_controls.boxChapter;
+        box->clear();
+        const int chapters = engineInteger(engine().DVDGetProperty("NumOfChapters", std::to_string(m_state.CurrentTitle)), 0);
+        for (int i = 1; i <= chapters; ++i)
+            box->addItem(QString::number(i));
+        m_state.CurrentChapter = engineInteger(engine().DVDGetProperty("Chapter", ""), -1);
+        box->setCurrentIndex(m_state.CurrentChapter >= 1 && m_state.CurrentChapter <= chapters ? m_state.CurrentChapter - 1 : -1);
+    }
+}
+
+void PlaybackController::seekToPosition()
+{
+    if (!engine().GetGraphCreated())
+        return;
+    const TimeCode code = splitTimeCode(m_state.PositionSeconds);
+    engine().DVDPlayAt(m_state.CurrentTitle, code.hours, code.minutes, code.seconds, 0);
+    // A paused player shows the new place at once and stays paused; the timer's pause then
+    // finds it paused already.
+    if (engine().State() == GraphState::Paused) {
+        m_state.PauseAfterSeek = true;
+        m_pauseTimer->start();
+    }
+    applySpeed();
+    updatePositionDisplay();
+}
+
+void PlaybackController::pauseAfterSeekTick()
+{
+    if (!m_state.PauseAfterSeek)
+        return;
+    engine().Pause();
+    m_pauseTimer->stop();
+    syncLook();
+}
+
+void PlaybackController::seekAtRuler(int x, int y)
+{
+    const auto target = m_controls.ruler->positionAtClick(x, y, windowWidth(), m_state.TitleSeconds);
+    if (!target)
+        return;
+    m_state.PositionSeconds = *target;
+    seekToPosition();
+}
+
+void PlaybackController::stepArrow(bool forward)
+{
+    const int step = arrowKeyStep(rulerLabelStep());
+    m_state.PositionSeconds = arrowKeyTarget(m_state.PositionSeconds, m_state.TitleSeconds, step, forward);
+    seekToPosition();
+}
+
+void PlaybackController::playAtTypedTime(const TimeCode &typed)
+{
+    const auto code = normalizedTimeCode(typed);
+    updatePositionDisplay();
+    // A time that cannot be a position in a title is refused, as the engine refuses one the
+    // title lacks.
+    if (code)
+        engine().DVDPlayAt(m_state.CurrentTitle, code->hours, code->minutes, code->seconds, code->frames);
+    applySpeed();
+}
+
+void PlaybackController::drawRuler()
+{
+    m_controls.ruler->DrawRuler(windowWidth(), m_state.TitleSeconds, m_state.PositionSeconds);
+}
+
+void PlaybackController::moveMarker()
+{
+    m_controls.ruler->MoveMarker(windowWidth(), m_state.TitleSeconds, m_state.PositionSeconds);
+}
+
+int PlaybackController::rulerLabelStep() const
+{
+    return m_controls.ruler->RulerLabelStep(m_state.TitleSeconds);
+}
+
+void PlaybackController::chooseTitle(int index)
+{
+    const int title = index + 1;
+    if (title != m_state.CurrentTitle) {
+        m_state.CurrentTitle = title;
+        // The new title's chapters must be listed even when its chapter number matches the
+        // old one, so the next poll refills the chapter list.
+        m_state.CurrentChapter = -1;
+        engine().DVDPlayAt(title, 1);
+        applySpeed();
+        const auto length = engineSeconds(engine(), "TotalTitleTime");
+        // Without a graph there is no length to show; the title number is all that changes.
+        if (!length)
+            return;
+        m_state.TitleSeconds = *length;
+        drawRuler();
+    }
+    m_controls.view->setFocus();
+}
+
+void PlaybackController::chooseChapter(int index)
+{
+    m_state.CurrentChapter = index + 1;
+    engine().DVDPlayAt(m_state.CurrentTitle, m_state.CurrentChapter);
+    applySpeed();
+    m_controls.view->setFocus();
+}
+
+void PlaybackController::chooseMenu(int index)
+{
+    if (index >= 0 && index <= static_cast<int>(DVDMenu::Chapter))
+        engine().DVDShowMenu(static_cast<DVDMenu>(index));
+    m_controls.view->setFocus();
+}
+
+void PlaybackController::applySpeed()
+{
+    auto v = static_cast<float>(m_controls.speedEdit->value());
+    bool forward = true;
+    if (v < 0) {
+        forward = false;
+        v = -v;
+    }
+    if (m_state.FrameSearchActive)
+        engine().DVDPlayAdvanced(m_state.SearchForward, 0.1);
+    else
+        engine().DVDPlayAdvanced(forward, v * 0.01);
+}
+
+void PlaybackController::chooseSpeedEntry()
+{
+    static const struct
+    {
+        const char *text;
+        int value;
+    } entries[] = {{"100%", 100}, {"x 2", 200}, {"x 4", 400}, {"x 8", 800},
+                   {"x 16", 1600}, {"/ 2", 50}, {"/ 4", 25}, {"/ 10", 10}};
+    const QString shown = m_controls.comboSpeed->currentText();
+    for (const auto &entry : entries) {
+        if (shown == QLatin1String(entry.text)) {
+            const QSignalBlocker block(m_controls.speedEdit);
+            m_controls.speedEdit->setValue(entry.value);
+            applySpeed();
+            return;
+        }
+    }
+}
+
+void PlaybackController::hover(int x, int y)
+{
+    // The engine wants video pixels; the view knows its zoom and scroll.
+    const QPointF video = m_controls.view->mapToImage(QPointF(x, y));
+    engine().DVDSelectAt(static_cast<int>(std::floor(video.x())), static_cast<int>(std::floor(video.y())));
+}
+
+void PlaybackController::press()
+{
+    engine().DVDActivateButton();
+}
+
+QImage PlaybackController::grabFrame()
+{
+    m_engineView->syncNow();
+    stillmark::media::VideoFrame sample;
+    engine().GetSample(sample, false);
+    if (sample.isEmpty())
+        return QImage();
+    const QImage frame(sample.pixels.data(), sample.width, sample.height, sample.stride, QImage::Format_RGB32);
+    return frame.copy();
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <functional>
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+class EngineView;
+class ImageView;
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QSpinBox;
+class QTimer;
+class QToolButton;
+class QWidget;
+class RulerWidget;
+struct TimeCode;
+namespace stillmark::media
+{
+class MediaEngine;
+}
+
+/// The main window's playback state, shared with the snapshot and frame-search code.
+struct PlayerState
+{
+    QString DiscPath;
+    int CurrentTitle = 0;
+    int CurrentChapter = 0;
+    int PositionSeconds = 0;
+    int TitleSeconds = 1;
+    bool PlaybackStarted = false;
+    bool PauseAfterSeek = false;
+    bool FrameSearchActive = false;
+    bool SearchForward = false;
+    bool FramePicked = false;
+};
+
+/// The window's controls that playback reads and keeps up to date.
+struct PlayerControls
+{
+    QWidget *window = nullptr;
+    QToolButton *playPause = nullptr;
+    QAbstractButton *searchLeft = nullptr;
+    QAbstractButton *searchRight = nullptr;
+    QComboBox *boxTitle = nullptr;
+    QComboBox *boxChapter = nullptr;
+    QComboBox *comboSpeed = nullptr;
+    QSpinBox *speedEdit = nullptr;
+    QSpinBox *zoom = nullptr;
+    RulerWidget *ruler = nullptr;
+    ImageView *view = nullptr;
+    QLabel *status = nullptr;
+    /// The application title that the caption starts with.
+    std::function<QString()> title;
+};
+
+/**
+ * Plays a disc for the main window: Play/Pause/Stop, seeks, speed, titles, chapters and menus,
+ * the position poll and the pause after a seek. The only code that talks to the engine.
+ *
+ * After every command the play button and the frame-search buttons show the engine's state:
+ * "Pause" exactly while it runs, the search buttons enabled exactly while it is paused.
+ * UI thread only.
+ */
+class PlaybackController : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Translate = std::function<QString(const QString &)>;
+    PlaybackController(PlayerState &state, PlayerControls controls, Translate translate, QObject *parent = nullptr);
+    ~PlaybackController() override;
+
+    stillmark::media::MediaEngine &engine() const;
+    /// Polls the position every 500 ms while a disc plays.
+    QTimer *positionTimer() const { return m_positionTimer; }
+    /// Ends the pause that follows a seek made while paused.
+    QTimer *pauseAfterSeekTimer() const { return m_pauseTimer; }
+
+    // Disc choice and Play/Pause/Stop.
+    void openDisc(const QString &path);
+    void playPause();
+    void stop();
+    void drainEvents();
+    /// Gives the buttons the look of the engine's state.
+    void syncLook();
+
+    // Position, ruler and seeks.
+    void updatePositionDisplay();
+    void poll();
+    void seekToPosition();
+    void pauseAfterSeekTick();
+    void seekAtRuler(int x, int y);
+    void stepArrow(bool forward);
+    /// Plays the current title from a typed time; a time no title can have is refused.
+    void playAtTypedTime(const TimeCode &typed);
+    void drawRuler();
+    void moveMarker();
+    int rulerLabelStep() const;
+
+    // Navigation and speed.
+    void chooseTitle(int index);
+    void chooseChapter(int index);
+    void chooseMenu(int index);
+    void applySpeed();
+    void chooseSpeedEntry();
+    void hover(int x, int y);
+    void press();
+
+    /// The frame on screen at the video's native size; null when there is none.
+    QImage grabFrame();
+
+signals:
+    /// The engine has graph events waiting; drainEvents handles them.
+    void graphEvent();
+
+private:
+    void play();
+    void pause();
+    void connectDisc();
+    void showFrame(const QImage &frame);
+    int windowWidth() const;
+    QString message(const char *text) const { return m_translate(QString::fromLatin1(text)); }
+
+    PlayerState &m_state;
+    PlayerControls m_controls;
+    Translate m_translate;
+    EngineView *m_engineView = nullptr;
+    QTimer *m_positionTimer = nullptr;
+    QTimer *m_pauseTimer = nullptr;
+};
