@@ -139,7 +139,8 @@ void Navigator::startJump(const Command& command)
         ? command.chapter
         : s.info.titles[size_t(command.title - 1)].chapterAt(command.searchFrame);
     release();
-    if (dvdnav_part_play(m_nav, command.title, chapter) != DVDNAV_STATUS_OK) {
+    mediaLog(LogLevel::Debug, "jump to title " + std::to_string(command.title) + " chapter " + std::to_string(chapter));
+    if (!enterTitle(command.title, chapter)) {
         mediaLog(LogLevel::Warning, std::string("cannot play title: ") + dvdnav_err_to_string(m_nav));
         std::lock_guard lock(s.mutex);
         if (command.kind == Command::Kind::PlayTime && command.generation == s.generation)
@@ -150,6 +151,20 @@ void Navigator::startJump(const Command& command)
         m_pendingSeek = command;
         m_searched = false;
     }
+}
+
+bool Navigator::enterTitle(int title, int chapter)
+{
+    // Once the disc's program has stopped, the navigator answers every jump with another
+    // stop: start it afresh first.
+    if (m_navStopped) {
+        mediaLog(LogLevel::Debug, "restarting the navigator after the end of the disc");
+        if (dvdnav_reset(m_nav) != DVDNAV_STATUS_OK)
+            return false;
+        m_navStopped = false;
+        m_navActive = false;
+    }
+    return dvdnav_part_play(m_nav, title, chapter) == DVDNAV_STATUS_OK;
 }
 
 void Navigator::handleEvent(int event, uint8_t* block)
@@ -319,6 +334,8 @@ void Navigator::onNavPacket()
     }
     if (m_pendingSeek && m_title == m_pendingSeek->title)
         checkSeekLanding();
+    else if (m_pendingSeek)
+        mediaLog(LogLevel::Debug, "seek waits for its title; in title " + std::to_string(m_title));
 }
 
 void Navigator::checkSeekLanding()
@@ -360,6 +377,7 @@ void Navigator::failSeek()
 void Navigator::onStop()
 {
     // The disc's own program has finished: the end of the disc.
+    mediaLog(LogLevel::Debug, "the disc's program stopped");
     m_navStopped = true;
     std::unique_lock lock(s.mutex);
     if (m_reverse.reading()) {

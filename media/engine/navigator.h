@@ -50,6 +50,8 @@ private:
     bool waitForWork(std::optional<Command>& command);
     void handleCommand(const Command& command);
     void startJump(const Command& command);
+    /// Plays chapter `chapter` of `title`, from wherever the navigator is.
+    bool enterTitle(int title, int chapter);
     void handleEvent(int event, uint8_t* block);
     void onStill(int seconds);
     void onWait();

@@ -43,7 +43,7 @@ void Navigator::reverseSearch(int64_t frame)
     }
     // Not in the title (yet): enter it, then search at its first unit.
     const int chapter = s.info.titles[size_t(m_reverse.title - 1)].chapterAt(m_reverse.target);
-    if (dvdnav_part_play(m_nav, m_reverse.title, chapter) != DVDNAV_STATUS_OK) {
+    if (!enterTitle(m_reverse.title, chapter)) {
         mediaLog(LogLevel::Warning, std::string("backwards play cannot enter the title: ") + dvdnav_err_to_string(m_nav));
         m_reverse.active = false;
         m_ended = true;

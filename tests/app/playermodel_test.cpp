@@ -409,3 +409,20 @@ TEST_F(PlayerInterplayTest, ARulerClickWhilePausedInATitleStartedFromTheMenuShow
         << "on screen: " << (onScreen() ? onScreen()->frame : -1);
 }
 }
+
+namespace
+{
+TEST_F(PlayerInterplayTest, ATypedTimeWhilePausedInTheLastTitleShowsItsFrame)
+{
+    m_window->OpenDisc(disc("pal"));
+    ASSERT_TRUE(waitUntil([this] { return onScreen().has_value(); }, 3000));
+    pump(600);
+    m_window->ButtonPlayPauseClick();
+    m_window->BoxTitleChange(2);
+    ASSERT_TRUE(waitUntil([this] { return onScreen() && *onScreen() == FrameCode{0, 3}; }, 3000));
+    pump(600);
+    m_window->Player().playAtTypedTime(TimeCode{0, 0, 3, 13});
+    ASSERT_TRUE(waitUntil([this] { return onScreen() && *onScreen() == FrameCode{88, 3}; }, 3000))
+        << "on screen: " << (onScreen() ? onScreen()->frame : -1);
+}
+}
