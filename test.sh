@@ -20,5 +20,7 @@ if [ "${CI:-}" = true ]; then
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
     export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    # Sanitized code runs several times slower; the player model allows for it.
+    export STILLMARK_MODEL_COMMAND_MS=600 STILLMARK_MODEL_STEPS=30
     run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DSTILLMARK_SANITIZE=ON
 fi

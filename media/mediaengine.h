@@ -115,17 +115,19 @@ public:
     /// Plays in `playForward` direction at `speed` times the normal rate (1 = normal, 0.1 to 16
     /// and beyond). Forwards every picture is shown while decoding keeps up, else key frames
     /// only; backwards every picture in reverse order at slow speeds and key frames at fast
-    /// ones; at the title's first frame it holds. Backwards play needs a title's picture on
-    /// screen: in a menu the direction stays forwards. Sound plays only forwards at speed 1.
-    /// A speed of 0 holds the picture (as Pause) until the next Run or DVDPlayAdvanced.
-    /// Negative or non-finite speeds are refused. Otherwise starts playback when stopped or
-    /// paused. A jump (DVDPlayAt, a menu, a button) plays forwards again at the same speed.
+    /// ones; at the title's first frame it holds. Backwards play needs a title: in a menu the
+    /// pictures go forwards, and a title reached from there is walked back from its start.
+    /// Sound plays only forwards at speed 1. A speed of 0 holds the picture. Negative or
+    /// non-finite speeds are refused. Never changes Stopped/Paused/Running: set while not
+    /// running, it takes effect at the next Run. Repeating the current setting does nothing.
+    /// Jumps keep direction and speed; a jump while walking backwards walks back from its target.
     void DVDPlayAdvanced(bool playForward, double speed);
     /// The direction and speed DVDPlayAdvanced last set (forwards at 1 after Connect).
     bool PlayForward() const;
     double PlaySpeed() const;
 
-    /// Opens one of the disc's menus, when the disc has it and allows it now.
+    /// Opens one of the disc's menus, when the disc has it and allows it now. A paused or
+    /// stopped player shows the menu's first picture and stays as it is.
     void DVDShowMenu(DVDMenu menu);
     /// Highlights the menu button under (x, y). The point is in pixels of the video frame
     /// (0..width-1, 0..height-1 of GetVideoRenderNativeSize), not of the window: the caller maps
