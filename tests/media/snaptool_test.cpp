@@ -1,7 +1,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <atomic>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,57 @@ TEST_F(SnapToolTest, WritesTheExactFrameAtTheGivenTime)
         EXPECT_EQ(code->frame, c.frame);
         EXPECT_EQ(code->title, c.title);
     }
+}
+
+TEST_F(SnapToolTest, ColdSnapshotsRunTogetherOnABusyMachineAreAllExact)
+{
+    struct Case {
+        int title;
+        std::string time;
+        int frame;
+    };
+    // Last frames of chapters and of titles: where a late or lost picture shows first.
+    const Case cases[] = {
+        {1, "0:00:03.96", 99}, {1, "0:00:07.96", 199}, {1, "0:00:09.96", 249},
+        {2, "0:00:01.96", 49}, {2, "0:00:07.96", 199}, {3, "0:00:03.96", 99},
+    };
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> hogs;
+    for (int i = 0; i < 2; ++i) {
+        hogs.emplace_back([&busy] {
+            volatile uint64_t spin = 0;
+            while (busy)
+                spin = spin + 1;
+        });
+    }
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::future<Result>> runs;
+        std::vector<fs::path> files;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            files.push_back(fs::temp_directory_path() / ("stillmark-snap-load-" + std::to_string(::getpid()) + "-" + std::to_string(i) + ".ppm"));
+            const std::string arguments = disc("pal") + " --title " + std::to_string(cases[i].title) + " --time "
+                + cases[i].time + " -o " + files.back().string();
+            runs.push_back(std::async(std::launch::async, [arguments] { return runSnap(arguments); }));
+        }
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE("title " + std::to_string(cases[i].title) + " at " + cases[i].time);
+            const Result result = runs[i].get();
+            EXPECT_EQ(result.exitCode, 0) << result.output;
+            int width = 0, height = 0;
+            std::vector<uint8_t> rgb;
+            if (readPpm(files[i], width, height, rgb)) {
+                const auto code = decodeFrameCode(rgb.data(), width, height, width * 3, PixelLayout::Rgb24);
+                ASSERT_TRUE(code);
+                EXPECT_EQ(*code, (FrameCode{cases[i].frame, cases[i].title}));
+            } else {
+                ADD_FAILURE() << "no picture written";
+            }
+            fs::remove(files[i]);
+        }
+    }
+    busy = false;
+    for (auto& hog : hogs)
+        hog.join();
 }
 
 TEST_F(SnapToolTest, InfoPrintsTitlesChaptersAndLengthsAsJson)
