@@ -15,12 +15,15 @@ run_suite() {
     ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 300
 }
 
+# The suite runs two test programs at once on two cores: the player model's 200 ms per command
+# gets room for the other program beside it (tools/run_player_model.sh checks it alone).
+export STILLMARK_MODEL_COMMAND_MS=400
 run_suite build/release -DCMAKE_BUILD_TYPE=Release
 if [ "${CI:-}" = true ]; then
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
     export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     # Sanitized code runs several times slower; the player model allows for it.
-    export STILLMARK_MODEL_COMMAND_MS=600 STILLMARK_MODEL_STEPS=30
+    export STILLMARK_MODEL_COMMAND_MS=1000 STILLMARK_MODEL_STEPS=30
     run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DSTILLMARK_SANITIZE=ON
 fi
