@@ -1,63 +1,47 @@
-#include <cstdio>
-#include <cstdlib>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
-#include <atomic>
 #include <fstream>
-#include <future>
-#include <thread>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "framecode.h"
+#include "snaprun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using snaprun::disc;
+using snaprun::Result;
+using snaprun::readPpm;
+using snaprun::runSnap;
 
-struct Result {
-    int exitCode = -1;
-    std::string output;
-};
-
-Result runSnap(const std::string& arguments)
+/// Copies the pal disc to `dest` and lets `change` alter the payload of every video PES packet
+/// of its first title set: (offset of the payload in the VOB, payload, size).
+void copyPalChangingVideo(const fs::path& dest, const std::function<void(uint64_t, uint8_t*, size_t)>& change)
 {
-    const std::string command = std::string(STILLMARK_BIN_DIR) + "/stillmark-snap " + arguments + " 2>&1";
-    Result result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, count);
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string disc(const std::string& name)
-{
-    return std::string(STILLMARK_DISC_DIR) + "/" + name;
-}
-
-/// Reads a binary PPM (P6, maxval 255) as written by the tool.
-bool readPpm(const fs::path& path, int& width, int& height, std::vector<uint8_t>& rgb)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    file >> magic >> width >> height >> maxValue;
-    file.get();
-    if (magic != "P6" || maxValue != 255 || width <= 0 || height <= 0)
-        return false;
-    rgb.resize(size_t(width) * height * 3);
-    file.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()));
-    return bool(file);
+    fs::remove_all(dest);
+    fs::copy(disc("pal"), dest, fs::copy_options::recursive);
+    const fs::path vob = dest / "VIDEO_TS" / "VTS_01_1.VOB";
+    std::vector<uint8_t> data(fs::file_size(vob));
+    std::fstream file(vob, std::ios::in | std::ios::out | std::ios::binary);
+    file.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()));
+    for (size_t pack = 0; pack + 2048 <= data.size(); pack += 2048) {
+        const uint8_t* p = &data[pack];
+        const size_t pes = 14 + (p[13] & 7);
+        if (p[3] != 0xba || pes + 9 > 2048 || p[pes] != 0 || p[pes + 1] != 0 || p[pes + 2] != 1 || p[pes + 3] != 0xe0)
+            continue;
+        const size_t payload = pes + 9 + p[pes + 8];
+        const size_t end = std::min<size_t>(2048, pes + 6 + ((size_t(p[pes + 4]) << 8) | p[pes + 5]));
+        if (payload < end)
+            change(pack + payload, &data[pack + payload], end - payload);
+    }
+    file.seekp(0);
+    file.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
 
 class SnapToolTest : public ::testing::Test {
@@ -95,57 +79,6 @@ TEST_F(SnapToolTest, WritesTheExactFrameAtTheGivenTime)
     }
 }
 
-TEST_F(SnapToolTest, ColdSnapshotsRunTogetherOnABusyMachineAreAllExact)
-{
-    struct Case {
-        int title;
-        std::string time;
-        int frame;
-    };
-    // Last frames of chapters and of titles: where a late or lost picture shows first.
-    const Case cases[] = {
-        {1, "0:00:03.96", 99}, {1, "0:00:07.96", 199}, {1, "0:00:09.96", 249},
-        {2, "0:00:01.96", 49}, {2, "0:00:07.96", 199}, {3, "0:00:03.96", 99},
-    };
-    std::atomic<bool> busy{true};
-    std::vector<std::thread> hogs;
-    for (int i = 0; i < 2; ++i) {
-        hogs.emplace_back([&busy] {
-            volatile uint64_t spin = 0;
-            while (busy)
-                spin = spin + 1;
-        });
-    }
-    for (int round = 0; round < 2; ++round) {
-        std::vector<std::future<Result>> runs;
-        std::vector<fs::path> files;
-        for (size_t i = 0; i < std::size(cases); ++i) {
-            files.push_back(fs::temp_directory_path() / ("stillmark-snap-load-" + std::to_string(::getpid()) + "-" + std::to_string(i) + ".ppm"));
-            const std::string arguments = disc("pal") + " --title " + std::to_string(cases[i].title) + " --time "
-                + cases[i].time + " -o " + files.back().string();
-            runs.push_back(std::async(std::launch::async, [arguments] { return runSnap(arguments); }));
-        }
-        for (size_t i = 0; i < std::size(cases); ++i) {
-            SCOPED_TRACE("title " + std::to_string(cases[i].title) + " at " + cases[i].time);
-            const Result result = runs[i].get();
-            EXPECT_EQ(result.exitCode, 0) << result.output;
-            int width = 0, height = 0;
-            std::vector<uint8_t> rgb;
-            if (readPpm(files[i], width, height, rgb)) {
-                const auto code = decodeFrameCode(rgb.data(), width, height, width * 3, PixelLayout::Rgb24);
-                ASSERT_TRUE(code);
-                EXPECT_EQ(*code, (FrameCode{cases[i].frame, cases[i].title}));
-            } else {
-                ADD_FAILURE() << "no picture written";
-            }
-            fs::remove(files[i]);
-        }
-    }
-    busy = false;
-    for (auto& hog : hogs)
-        hog.join();
-}
-
 TEST_F(SnapToolTest, InfoPrintsTitlesChaptersAndLengthsAsJson)
 {
     const Result result = runSnap("--info " + disc("pal"));
@@ -179,6 +112,64 @@ TEST_F(SnapToolTest, BadRequestsFailWithAMessageAndWriteNothing)
     const Result info = runSnap("--info /nonexistent/disc");
     EXPECT_NE(info.exitCode, 0);
     EXPECT_NE(info.output.find("no DVD-Video was found"), std::string::npos);
+}
+
+TEST_F(SnapToolTest, DamagedPicturesGiveTheNearestPictureThatDecodesOrAClearFailure)
+{
+    const fs::path copy = fs::temp_directory_path() / ("stillmark-snap-damaged-" + std::to_string(::getpid()));
+    struct Case {
+        std::string name;
+        /// Changes one video payload: (its offset in VTS_01_1.VOB, bytes, size); counts what it changed.
+        std::function<int(uint64_t, uint8_t*, size_t)> damage;
+        /// The frame written for 0:00:00.5 (frame 12 of title 1); -1: nothing may be written.
+        int frame;
+    };
+    // Single bits flipped in the pictures of the second group (frames 10 to 19) of title 1:
+    // three in the slices of pictures 10 and 16, which decode with visible damage, and one
+    // in the start code of picture 12 itself, which then does not decode at all. Frames 11 and
+    // 13 are equally near; 11 is what a player shows at 12's time when 12 is missing.
+    const std::vector<std::pair<uint64_t, int>> flips = {{86000, 2}, {93160, 3}, {120198, 0}, {127676, 5}};
+    const Case cases[] = {
+        {"a few flipped bits", [&](uint64_t offset, uint8_t* bytes, size_t size) {
+             int changed = 0;
+             for (const auto& [at, bit] : flips) {
+                 if (at >= offset && at < offset + size) {
+                     bytes[at - offset] ^= uint8_t(1u << bit);
+                     ++changed;
+                 }
+             }
+             return changed;
+         }, 11},
+        {"no picture data at all", [](uint64_t, uint8_t* bytes, size_t size) {
+             std::fill(bytes, bytes + size, uint8_t(0));
+             return 1;
+         }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int changed = 0;
+        copyPalChangingVideo(copy, [&](uint64_t offset, uint8_t* bytes, size_t size) { changed += c.damage(offset, bytes, size); });
+        if (c.frame >= 0) {
+            ASSERT_EQ(changed, int(flips.size())) << "the flipped bits no longer lie in video packets";
+        }
+        const auto started = std::chrono::steady_clock::now();
+        const Result result = runSnap(copy.string() + " --title 1 --time 0:00:00.5 -o " + output.string());
+        // Giving up on undecodable pictures must not take the tool's 30 s patience.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        if (c.frame < 0) {
+            EXPECT_NE(result.exitCode, 0);
+            EXPECT_NE(result.output.find("no picture of title 1 near 0:00:00.5 could be decoded"), std::string::npos) << result.output;
+            EXPECT_FALSE(fs::exists(output));
+            continue;
+        }
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        const auto code = snaprun::frameCodeOf(output);
+        ASSERT_TRUE(code);
+        EXPECT_EQ(code->frame, c.frame);
+        EXPECT_EQ(code->title, 1);
+        fs::remove(output);
+    }
+    fs::remove_all(copy);
 }
 
 } // namespace

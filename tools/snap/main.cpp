@@ -155,7 +155,11 @@ int snapFrame(const std::string& path, int titleNumber, const std::string& timeT
         int(wholeSeconds % 60), frame);
     engine.Pause();
     if (!accepted || !engine.WaitForSeek(std::chrono::seconds(30))) {
-        std::fprintf(stderr, "stillmark-snap: could not reach %s in title %d\n", timeText.c_str(), titleNumber);
+        if (accepted && engine.GetStatistics().framesDecoded == 0)
+            std::fprintf(stderr, "stillmark-snap: no picture of title %d near %s could be decoded (the disc is damaged there)\n",
+                titleNumber, timeText.c_str());
+        else
+            std::fprintf(stderr, "stillmark-snap: could not reach %s in title %d\n", timeText.c_str(), titleNumber);
         return 1;
     }
     // The frame on screen itself: a copy would only cost time.
