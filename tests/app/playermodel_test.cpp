@@ -280,7 +280,9 @@ void PlayerModelTest::step(std::mt19937 &random)
         command("chapter " + std::to_string(index + 1), [&] { m_window->BoxChapterChange(index); });
         const auto info = engine().GetDiscInfo();
         const int title = m_window->CurrentTitle;
-        if (info && title <= int(info->titles.size()))
+        // The list may still hold the previous title's chapters until the next poll; the
+        // engine refuses a chapter the title lacks, and nothing changes.
+        if (info && title <= int(info->titles.size()) && index < info->titles[size_t(title - 1)].chapterCount())
             jumpedTo(FrameCode{int(info->titles[size_t(title - 1)].chapterStarts[size_t(index)]), title});
         break;
     }
