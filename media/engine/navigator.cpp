@@ -1,5 +1,6 @@
 #include "navigator.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <dvdnav/dvdnav.h>
@@ -423,6 +424,13 @@ void Navigator::runMenu(DVDMenu menu)
 void Navigator::adoptJump()
 {
     std::lock_guard lock(s.mutex);
+    // A jump the user asked for while the navigator was busy with this one replaces it; a new
+    // generation here would make that jump's pictures stale before they are read.
+    const bool superseded = std::any_of(s.commands.begin(), s.commands.end(), [](const Command& c) {
+        return c.kind == Command::Kind::PlayChapter || c.kind == Command::Kind::PlayTime || c.kind == Command::Kind::Reverse;
+    });
+    if (superseded)
+        return;
     m_generation = s.beginNavigatorJumpLocked();
     m_ended = false;
     m_navStopped = false;

@@ -100,8 +100,12 @@ bool Presenter::waitForPresentation(const DecodedPicture& picture)
             s.changed.wait_until(lock, due);
             continue;
         }
-        if (m_rateSerial != s.playback.rateSerial) {
+        // A new rate, or the first picture after a jump, starts the clock afresh: a jump's
+        // first picture is never late (it may be the only one, as at a title's start
+        // walking backwards).
+        if (m_rateSerial != s.playback.rateSerial || m_anchorGeneration != picture.generation) {
             m_rateSerial = s.playback.rateSerial;
+            m_anchorGeneration = picture.generation;
             m_anchored = false;
         }
         const double rate = s.playback.rate;

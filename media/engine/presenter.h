@@ -43,6 +43,7 @@ private:
     int64_t m_lastTicks = NoTimestamp;
     Clock::time_point m_lastPresented;
     uint64_t m_rateSerial = 0;
+    uint64_t m_anchorGeneration = 0;
     uint64_t m_overlaySerial = 0;
     // The last presented picture without its overlay, to redraw a still menu's highlight.
     std::shared_ptr<VideoFrame> m_clean;

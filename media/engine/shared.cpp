@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "../medialog.h"
+
 namespace stillmark::media::engine {
 
 uint64_t Shared::beginGenerationLocked()
@@ -67,8 +69,11 @@ void Shared::pushPacket(Packet packet, std::unique_lock<std::mutex>& lock)
 {
     if (!lock.owns_lock())
         lock.lock();
-    if (packet.generation != generation)
+    if (packet.generation != generation) {
+        if (packet.kind == Packet::Kind::ChunkEnd)
+            mediaLog(LogLevel::Debug, "chunk end of old generation " + std::to_string(packet.generation) + " dropped");
         return;
+    }
     const bool wasEmpty = packets.empty();
     packetBytes += packet.data.size();
     packets.push_back(std::move(packet));

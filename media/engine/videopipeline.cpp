@@ -40,6 +40,9 @@ void VideoPipeline::run()
             // Only a reader waiting for room or for an empty queue needs waking.
             if (wasFull || s.packets.empty())
                 s.changed.notify_all();
+            if (packet.kind == Packet::Kind::ChunkEnd)
+                mediaLog(LogLevel::Debug, "video: chunk end of generation " + std::to_string(packet.generation) + ", now "
+                        + std::to_string(s.generation.load()));
             if (packet.generation != s.generation)
                 continue;
             // Skipping pictures is for keeping up with the clock, never for an exact frame.
@@ -91,7 +94,9 @@ void VideoPipeline::decodePacket(const Packet& packet, double playSpeed, bool ma
     case Packet::Kind::Video: {
         const auto from = Clock::now();
         m_decoder.decode(packet.data.data(), packet.data.size(), packet.pts, realTicksPerFrame(packet.fps), onFrame);
-        if (produced > 0 && !keyOnly && mayMeasure) {
+        // Key pictures are measured too, so a passing load spike cannot leave fast play on
+        // key pictures for good.
+        if (produced > 0 && mayMeasure) {
             const double perFrame = std::chrono::duration<double>(Clock::now() - from - handling).count() / produced;
             m_decodeSecondsPerFrame = m_decodeSecondsPerFrame == 0.0 ? perFrame : 0.9 * m_decodeSecondsPerFrame + 0.1 * perFrame;
         }
@@ -247,6 +252,8 @@ void VideoPipeline::emitReverseChunk(const Packet& packet)
         mediaLog(LogLevel::Debug, "backwards chunk too long; its oldest pictures are skipped");
         m_reverseChunk.resize(ReverseChunkMaxPictures);
     }
+    mediaLog(LogLevel::Debug, "backwards: " + std::to_string(m_reverseChunk.size()) + " pictures decoded for ["
+            + std::to_string(packet.keepLow) + ", " + std::to_string(packet.keepHigh) + ")");
     for (auto& picture : m_reverseChunk) {
         if (picture.generation != packet.generation)
             break;

@@ -174,7 +174,11 @@ void PlayerModelTest::checkPicture()
     ASSERT_TRUE(waitUntil([this] { return pictureArrived(); }, 2000))
         << "no picture" << (m_model.expected ? " of the expected frame " + std::to_string(m_model.expected->frame) : "")
         << (m_model.landing ? " near the landing " + std::to_string(m_model.landing->frame) : "")
-        << "; on screen: " << (onScreen() ? std::to_string(onScreen()->frame) : "none") << ". Steps: " << trail();
+        << "; on screen: " << (onScreen() ? std::to_string(onScreen()->frame) : "none") << " (engine: "
+        << (engine().CurrentFrame() ? "title " + std::to_string(engine().CurrentFrame()->title) + " frame "
+                                          + std::to_string(engine().CurrentFrame()->frameIndex)
+                                    : std::string("no frame"))
+        << "). Steps: " << trail();
     m_model.landing.reset();
     if (menuShown() || m_model.mode == GraphState::Stopped)
         return;
