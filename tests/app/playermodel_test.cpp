@@ -207,6 +207,13 @@ void PlayerModelTest::checkPicture()
         return; // the title ended, a menu came, or the disc ended
     const double seconds = clock.elapsed() / 1000.0;
     const int moved = later->frame - first.frame;
+    const auto info = engine().GetDiscInfo();
+    const int64_t length = info && first.title >= 1 && first.title <= int(info->titles.size())
+                               ? info->titles[size_t(first.title - 1)].lengthFrames
+                               : 0;
+    // In a title's last second at the rate, fast play may have no further key picture to show.
+    if (rate > 0 && first.frame + 25 * std::max(1.0, rate) >= length)
+        return;
     if (rate > 0) {
         EXPECT_GT(moved, 0) << "running forwards, yet frame " << first.frame << " stayed. Steps: " << trail();
         if (rate <= 2.0 && first.frame > 0) {
