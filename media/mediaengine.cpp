@@ -221,8 +221,9 @@ void MediaEngine::Pause()
         m_impl->emptyMode = GraphState::Paused;
     m_impl->update([](Shared& s) {
         startOnce(s);
-        // A seek still on its way shows its target, then holds.
-        if (s.seeks.active)
+        // A seek still on its way shows its target, then holds; so does a first picture that
+        // has not arrived yet, or the view would stay blank.
+        if (s.seeks.active || !s.current)
             s.playback.cue = true;
         s.playback.pause();
     });
