@@ -350,9 +350,10 @@ TEST_F(NavigationTest, SpeedZeroHoldsThePictureAndForwardsAfterBackwardsGoesOnFr
     EXPECT_EQ(engine.State(), GraphState::Running);
     const auto frames = recordFrames(800ms);
     ASSERT_GE(frames.size(), 10u);
-    // The held picture, then the very next one: nothing read ahead backwards is skipped over.
-    EXPECT_EQ(frames[0], held->frameIndex);
-    EXPECT_EQ(frames[1], held->frameIndex + 1);
+    // The held picture (unless the next came before recording began), then the very next
+    // one: nothing read ahead backwards is skipped over.
+    const size_t next = frames[0] == held->frameIndex ? 1 : 0;
+    EXPECT_EQ(frames[next], held->frameIndex + 1);
     for (size_t i = 1; i < frames.size(); ++i)
         EXPECT_GT(frames[i], frames[i - 1]);
 }
