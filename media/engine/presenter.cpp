@@ -189,7 +189,7 @@ void Presenter::recompositeOverlay()
         std::lock_guard lock(s.mutex);
         if (m_cleanGeneration != s.generation)
             return;
-        shown->serial = ++s.serial;
+        shown->serial = Shared::nextSerial();
         s.current = std::move(shown);
     }
     s.changed.notify_all();
@@ -243,7 +243,7 @@ void Presenter::present(DecodedPicture& picture)
             const int64_t length = s.info.titles.size() >= size_t(picture.title) ? s.info.titles[size_t(picture.title - 1)].lengthFrames : 0;
             s.repositionLocked(s.playback.reconcile(FramePlace{picture.title, picture.index, true}, length));
         }
-        shown->serial = ++s.serial;
+        shown->serial = Shared::nextSerial();
         s.nativeWidth = shown->width;
         s.nativeHeight = shown->height;
         s.current = std::move(shown);

@@ -6,6 +6,12 @@
 
 namespace stillmark::media::engine {
 
+uint64_t Shared::nextSerial()
+{
+    static std::atomic<uint64_t> serial{0};
+    return ++serial;
+}
+
 uint64_t Shared::beginGenerationLocked()
 {
     const uint64_t next = ++generation;

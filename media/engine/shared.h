@@ -207,7 +207,9 @@ struct Shared {
     SeekTracker seeks;
 
     std::shared_ptr<const VideoFrame> current;
-    uint64_t serial = 0;
+    /// Serials count across every graph of the process: the screen tells a new frame by its
+    /// serial, and a new disc's first frame must never look like the old disc's last.
+    static uint64_t nextSerial();
     int nativeWidth = 0;
     int nativeHeight = 0;
     /// The title the reader is in (before its first picture reaches the screen).
