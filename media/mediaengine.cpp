@@ -44,11 +44,6 @@ bool isDefault(const std::string& path)
     return lower == "default";
 }
 
-int64_t titleLength(const Shared& s, int title)
-{
-    return title >= 1 && size_t(title) <= s.info.titles.size() ? s.info.titles[size_t(title - 1)].lengthFrames : 0;
-}
-
 /// The first Run, Pause, menu or jump after Connect starts the disc's first-play chain.
 void startOnce(Shared& s)
 {
@@ -211,7 +206,7 @@ void MediaEngine::Run()
         startOnce(s);
         s.playback.run();
         const auto place = s.placeLocked();
-        s.repositionLocked(s.playback.reconcile(place, place ? titleLength(s, place->title) : 0));
+        s.repositionLocked(s.playback.reconcile(place, place ? s.titleLength(place->title) : 0));
     });
 }
 
@@ -311,7 +306,7 @@ void MediaEngine::DVDPlayAdvanced(bool playForward, double speed)
         m_impl->update([&](Shared& s) {
             s.playback.setRate(playForward, speed);
             const auto place = s.placeLocked();
-            s.repositionLocked(s.playback.reconcile(place, place ? titleLength(s, place->title) : 0));
+            s.repositionLocked(s.playback.reconcile(place, place ? s.titleLength(place->title) : 0));
         });
     });
 }

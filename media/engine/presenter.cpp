@@ -240,8 +240,7 @@ void Presenter::present(DecodedPicture& picture)
         // A title reached forwards (its start, a menu button) while backwards play is asked
         // for: walk back from its first picture.
         if (!s.playback.forward && !s.playback.walkingBack && picture.title >= 1 && s.playback.flowing()) {
-            const int64_t length = s.info.titles.size() >= size_t(picture.title) ? s.info.titles[size_t(picture.title - 1)].lengthFrames : 0;
-            s.repositionLocked(s.playback.reconcile(FramePlace{picture.title, picture.index, true}, length));
+            s.repositionLocked(s.playback.reconcile(FramePlace{picture.title, picture.index, true}, s.titleLength(picture.title)));
         }
         shown->serial = Shared::nextSerial();
         s.nativeWidth = shown->width;

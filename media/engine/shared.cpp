@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "../medialog.h"
-
 namespace stillmark::media::engine {
 
 uint64_t Shared::nextSerial()
@@ -75,11 +73,8 @@ void Shared::pushPacket(Packet packet, std::unique_lock<std::mutex>& lock)
 {
     if (!lock.owns_lock())
         lock.lock();
-    if (packet.generation != generation) {
-        if (packet.kind == Packet::Kind::ChunkEnd)
-            mediaLog(LogLevel::Debug, "chunk end of old generation " + std::to_string(packet.generation) + " dropped");
+    if (packet.generation != generation)
         return;
-    }
     const bool wasEmpty = packets.empty();
     packetBytes += packet.data.size();
     packets.push_back(std::move(packet));
@@ -96,6 +91,11 @@ void Shared::postEvent(int event)
     }
     changed.notify_all();
     notify();
+}
+
+int64_t Shared::titleLength(int title) const
+{
+    return title >= 1 && size_t(title) <= info.titles.size() ? info.titles[size_t(title - 1)].lengthFrames : 0;
 }
 
 std::optional<FramePlace> Shared::placeLocked() const

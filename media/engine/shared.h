@@ -248,6 +248,8 @@ struct Shared {
         if (wakeup)
             wakeup();
     }
+    /// Frames in `title`; 0 for a menu or a title the disc lacks.
+    int64_t titleLength(int title) const;
     /// The frame that playback continues from: a pending jump's landing, else the one on screen.
     std::optional<FramePlace> placeLocked() const;
 };

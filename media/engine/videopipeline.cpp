@@ -40,9 +40,6 @@ void VideoPipeline::run()
             // Only a reader waiting for room or for an empty queue needs waking.
             if (wasFull || s.packets.empty())
                 s.changed.notify_all();
-            if (packet.kind == Packet::Kind::ChunkEnd)
-                mediaLog(LogLevel::Debug, "video: chunk end of generation " + std::to_string(packet.generation) + ", now "
-                        + std::to_string(s.generation.load()));
             if (packet.generation != s.generation)
                 continue;
             // Skipping pictures is for keeping up with the clock, never for an exact frame.
