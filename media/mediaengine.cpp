@@ -216,9 +216,9 @@ void MediaEngine::Pause()
         m_impl->emptyMode = GraphState::Paused;
     m_impl->update([](Shared& s) {
         startOnce(s);
-        // A seek still on its way shows its target, then holds; so does a first picture that
-        // has not arrived yet, or the view would stay blank.
-        if (s.seeks.active || !s.current)
+        // A seek still on its way shows its target, then holds; so does a jump whose first
+        // picture has not arrived yet, or the view would keep the place jumped away from.
+        if (s.seeks.active || !s.current || s.currentGeneration != s.generation)
             s.playback.cue = true;
         s.playback.pause();
     });

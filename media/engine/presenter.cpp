@@ -246,6 +246,7 @@ void Presenter::present(DecodedPicture& picture)
         s.nativeWidth = shown->width;
         s.nativeHeight = shown->height;
         s.current = std::move(shown);
+        s.currentGeneration = picture.generation;
         ++s.statistics.framesPresented;
         if (picture.isTarget)
             s.seeks.finish(true);

@@ -207,6 +207,9 @@ struct Shared {
     SeekTracker seeks;
 
     std::shared_ptr<const VideoFrame> current;
+    /// The generation `current` belongs to: older than `generation` while a jump's first
+    /// picture is still on its way.
+    uint64_t currentGeneration = 0;
     /// Serials count across every graph of the process: the screen tells a new frame by its
     /// serial, and a new disc's first frame must never look like the old disc's last.
     static uint64_t nextSerial();

@@ -444,3 +444,32 @@ TEST_F(PlayerInterplayTest, ATypedTimeWhilePausedInTheLastTitleShowsItsFrame)
         << "on screen: " << (onScreen() ? onScreen()->frame : -1);
 }
 }
+
+namespace
+{
+// A jump made while playing and a Pause that follows before its first picture: the landing
+// must reach the screen, whichever of the two the engine takes first.
+TEST_F(PlayerInterplayTest, PauseRightAfterAJumpWhilePlayingShowsTheLanding)
+{
+    m_window->OpenDisc(disc("menu"));
+    ASSERT_TRUE(waitUntil([this] { return menuShown(); }, 3000));
+    for (const int delayMs : {0, 5, 20, 60}) {
+        const QPointF at = ui().ImageEnView1->mapToView(QPointF(360, 416));
+        m_window->ImageEnView1MouseMove(int(at.x()), int(at.y()));
+        m_window->ImageEnView1MouseDown();
+        ASSERT_TRUE(waitUntil([this] { return onScreen() && onScreen()->title == 3; }, 3000)) << delayMs;
+        m_window->BoxTitleChange(0);
+        if (delayMs > 0)
+            pump(delayMs);
+        m_window->ButtonPlayPauseClick();
+        ASSERT_EQ(engine().State(), GraphState::Paused);
+        EXPECT_TRUE(waitUntil([this] { return onScreen() && onScreen()->title == 1; }, 3000))
+            << "pause " << delayMs << " ms after the jump; on screen: "
+            << (onScreen() ? onScreen()->title * 10000 + onScreen()->frame : -1);
+        // Back to the menu, playing, for the next case.
+        m_window->BoxMenuChange(1);
+        m_window->ButtonPlayPauseClick();
+        ASSERT_TRUE(waitUntil([this] { return menuShown(); }, 3000)) << delayMs;
+    }
+}
+}
