@@ -1,5 +1,7 @@
 #include "appsettings.h"
 
+#include "errors.h"
+
 #include <algorithm>
 
 #include <QDir>
@@ -60,13 +62,6 @@ QString readLanguage(const QSettings &store, const QString &def)
     const QString name = readString(store, QStringLiteral("Language"), def);
     return isBareLanguageName(name) ? name : def;
 }
-}
-
-QString withTrailingSeparator(const QString &path)
-{
-    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
-        return path;
-    return path + QLatin1Char('/');
 }
 
 bool isBareLanguageName(const QString &name)
@@ -192,4 +187,6 @@ void SettingsStore::save(const AppSettings &s) const
     user.setValue(key(QStringLiteral("PreviewWidth")), s.PreviewWidth);
     user.setValue(key(QStringLiteral("PreviewHeight")), s.PreviewHeight);
     user.sync();
+    if (user.status() != QSettings::NoError)
+        throw stillmark::RuntimeError("The settings file " + m_userFile.toStdString() + " could not be written.");
 }

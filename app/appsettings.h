@@ -2,23 +2,16 @@
 
 #include <QString>
 
+#include "capture.h"
 #include "links.h"
+#include "snapshotoptions.h"
 
 /// The user's persisted options. Loaded once while the main window is built and written once
 /// when it closes; in between only the dialogs change it, in memory. UI thread only.
-struct AppSettings
+struct AppSettings : SnapshotOptions
 {
     QString Language = QStringLiteral("English");
     bool FirstStart = true;
-    bool SaveMode = true;
-    QString Extension = QStringLiteral("jpg");
-    int ExtenInd = 1;
-    QString Path;
-    QString SaveName = QStringLiteral("snapshot");
-    bool NeedEdit = false;
-    bool FlipVert = false;
-    bool FlipHor = false;
-    int Geometry = 0;
     bool UseSkin = false;
     int FramesNumb = 10;
     int FramesPerSec = 25;
@@ -55,8 +48,6 @@ private:
     QString m_picturesFolder;
 };
 
-/// Adds a trailing "/" unless the text is empty or already ends with one.
-QString withTrailingSeparator(const QString &path);
 
 /// A language name is used as a file-name stem, so only a bare name is acceptable.
 bool isBareLanguageName(const QString &name);

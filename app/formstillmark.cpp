@@ -10,18 +10,24 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 
 #include "application.h"
+#include "playback/discopendialog.h"
+#include "errorreport.h"
 #include "capture.h"
 #include "formabout.h"
 #include "formhelp.h"
 #include "formrecom.h"
 #include "imageformats.h"
 #include "savedialog.h"
+#include "snapshotsaver.h"
 #include "glyphs.h"
 #include "opticaldrives.h"
 #include "playback/formsetposition.h"
@@ -87,6 +93,7 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     controls.title = &Application::title;
     m_player = new PlaybackController(*this, controls, [this](const QString &text) { return TranslateMessage(text); }, this);
     m_saveDialog = new SaveImageDialog(this);
+    m_saver = std::make_unique<SnapshotSaver>(m_ui->ImageEnView1, m_saveDialog, [this] { return m_player->grabFrame(); });
 
     VersionText = QStringLiteral(STILLMARK_VERSION_TEXT);
     Application::setTitle(QStringLiteral("Stillmark ") + VersionText);
@@ -164,11 +171,23 @@ void TForm_Stillmark::prepareDialog(QWidget *dialog)
     LangChanger1.TranslateForm(stillmark::i18n::reflectWindow(dialog));
 }
 
+template <class Work> void TForm_Stillmark::reportFailure(const char *what, Work &&work)
+{
+    try {
+        work();
+    } catch (const std::exception &error) {
+        ErrorReport::show(this, TranslateMessage(QString::fromUtf8(what)), error);
+    }
+}
+
 void TForm_Stillmark::Help2Click()
 {
-    TFormHelp dialog(Settings.Language, Links, this);
-    prepareDialog(&dialog);
-    dialog.exec();
+    // The help text of some languages comes from a file beside the program, which may be gone.
+    reportFailure("The help could not be shown.", [this] {
+        TFormHelp dialog(Settings.Language, Links, this);
+        prepareDialog(&dialog);
+        dialog.exec();
+    });
 }
 
 void TForm_Stillmark::AboutClick()
@@ -239,9 +258,15 @@ void TForm_Stillmark::FormCreate()
 void TForm_Stillmark::FormShow()
 {
     if (Settings.FirstStart) {
-        // Once the window is on screen, so the dialog has its owner visible behind it.
+        // Once the window is on screen, so the dialog has its owner visible behind it; a disc
+        // from the command line waits for it, or it would play unseen behind the dialog.
         Settings.FirstStart = false;
-        QTimer::singleShot(0, this, &TForm_Stillmark::Recommendations1Click);
+        m_recommendationsPending = true;
+        QTimer::singleShot(0, this, [this] {
+            Recommendations1Click();
+            m_recommendationsPending = false;
+            openStartDisc();
+        });
     }
     m_ui->ImageEnView1->blank();
     m_ui->ImageEnView1->setFocus();
@@ -260,8 +285,9 @@ void TForm_Stillmark::BuildDiscMenu()
     for (const auto &drive : stillmark::media::ListOpticalDrives()) {
         const QString root = QString::fromStdString(drive.root());
         QAction *item = m_popupMenuDisc->addAction(root + QStringLiteral(" - ") + QString::fromStdString(drive.label));
-        // The root travels as data: accelerator marks in the caption cannot corrupt it.
-        item->setData(root);
+        // The device node travels as data: accelerator marks in the caption cannot corrupt it,
+        // and the disc found there at the click decides where it is mounted.
+        item->setData(QString::fromStdString(drive.device));
         item->setProperty("stillmarkRuntime", true);
         connect(item, &QAction::triggered, this, [this, item] { PopupMenuDiscNewItemAction(item); });
     }
@@ -278,25 +304,34 @@ void TForm_Stillmark::ButtonDVDClick()
 
 void TForm_Stillmark::OpenDiscDialog()
 {
-    const QString chosen = QFileDialog::getOpenFileName(
-        this, TranslateMessage(QStringLiteral("Open a DVD-Video folder or disc image")), DiscPath,
-        TranslateMessage(QStringLiteral("DVD-Video")) + QStringLiteral(" (VIDEO_TS.IFO video_ts.ifo *.iso *.ISO *.img);;")
-            + TranslateMessage(QStringLiteral("All files")) + QStringLiteral(" (*)"));
-    if (chosen.isEmpty())
-        return;
-    const QFileInfo info(chosen);
-    // Choosing the disc's VIDEO_TS.IFO means its folder.
-    OpenDisc(info.suffix().compare(QLatin1String("ifo"), Qt::CaseInsensitive) == 0 ? info.absolutePath() : chosen);
+    DiscOpenDialog dialog(this, [this](const QString &text) { return TranslateMessage(text); });
+    dialog.setStartFolder(DiscPath);
+    if (dialog.exec() == QDialog::Accepted)
+        OpenDisc(dialog.discPath());
 }
 
 void TForm_Stillmark::PopupMenuDiscNewItemAction(QAction *item)
 {
-    OpenDisc(item->data().toString());
+    OpenDisc(QString::fromStdString(stillmark::media::CurrentDriveRoot(item->data().toString().toStdString())));
 }
 
 void TForm_Stillmark::OpenDisc(const QString &path)
 {
     m_player->openDisc(path);
+}
+
+void TForm_Stillmark::OpenDiscAtStart(const QString &path)
+{
+    m_startDisc = path;
+    if (!m_recommendationsPending)
+        QTimer::singleShot(0, this, &TForm_Stillmark::openStartDisc);
+}
+
+void TForm_Stillmark::openStartDisc()
+{
+    if (m_startDisc.isEmpty() || m_recommendationsPending)
+        return;
+    OpenDisc(std::exchange(m_startDisc, QString()));
 }
 
 void TForm_Stillmark::ButtonPlayPauseClick()
@@ -381,67 +416,60 @@ void TForm_Stillmark::ImageEnView1MouseDown()
 
 void TForm_Stillmark::SetPosition1Click()
 {
-    TFormSetPosition dialog(this);
-    prepareDialog(&dialog);
-    const TimeCode now = splitTimeCode(PositionSeconds);
-    dialog.setTime(now.hours, now.minutes, now.seconds);
-    if (dialog.exec() == QDialog::Accepted)
-        m_player->playAtTypedTime(dialog.values());
+    reportFailure("The position could not be set.", [this] {
+        TFormSetPosition dialog(this);
+        prepareDialog(&dialog);
+        const TimeCode now = splitTimeCode(PositionSeconds);
+        dialog.setTime(now.hours, now.minutes, now.seconds);
+        if (dialog.exec() == QDialog::Accepted)
+            m_player->playAtTypedTime(dialog.values());
+    });
+}
+
+namespace
+{
+/// Controls where Enter confirms what was typed rather than taking a snapshot.
+bool takesTypedText(const QWidget *widget)
+{
+    return qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QLineEdit *>(widget)
+        || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QTextEdit *>(widget)
+        || qobject_cast<const QPlainTextEdit *>(widget);
+}
 }
 
 void TForm_Stillmark::FormKeyDown(int key)
 {
-    if (key == Qt::Key_Space)
+    if (key == Qt::Key_Space) {
         ButtonPlayPauseClick();
-    // The help text promises Enter for a snapshot.
-    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        ButtonSnapshotClick();
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // The help text promises Enter for a snapshot, except in a box being typed in.
+        if (!takesTypedText(QApplication::focusWidget()))
+            ButtonSnapshotClick();
+    }
 }
 
 void TForm_Stillmark::CaptureFrame()
 {
-    ImageView *view = m_ui->ImageEnView1;
-    QImage picture = view->picture();
-    if (FramePicked) {
-        FramePicked = false;
-    } else {
-        QImage copy = m_player->grabFrame();
-        if (!copy.isNull()) {
-            // The grab comes back at the picture's present size, point-sampled.
-            Snapshot::resample(copy, picture.width(), picture.height());
-            picture = std::move(copy);
-        }
-    }
-    Snapshot::applyGeometryAndFlips(picture, Settings.Geometry, Settings.FlipVert, Settings.FlipHor);
-    view->setPicture(picture);
+    m_saver->capture(FramePicked, Settings);
 }
 
 void TForm_Stillmark::ButtonSnapshotClick()
 {
-    CaptureFrame();
-    Settings.Path = Snapshot::usableOutputFolder(Settings.Path, DefaultOutputFolder);
-
-    QString fileName;
-    if (Settings.SaveMode) {
-        m_saveDialog->setFilterIndex(Settings.ExtenInd);
-        m_saveDialog->setInitialDir(Settings.Path);
-        m_saveDialog->setPreview(m_ui->ImageEnView1->picture());
-        if (!m_saveDialog->execute())
-            return;
-        fileName = m_saveDialog->fileName();
-        const QFileInfo chosen(fileName);
-        Settings.Path = withTrailingSeparator(chosen.absolutePath());
-        Settings.ExtenInd = m_saveDialog->filterIndex();
-        Settings.Extension = chosen.suffix();
-    } else {
-        fileName = Snapshot::nextFreeName(Settings.Path, Settings.SaveName, Settings.Extension);
-    }
-
-    stillmark::writeImage(Snapshot::toRgbImage(m_ui->ImageEnView1->picture()), fileName.toStdString());
-
-    showStatus(TranslateMessage(QStringLiteral("Screenshot is saved to")) + QLatin1Char(' ') + fileName);
-    BlinkCount = 0;
-    Timer2()->start();
+    reportFailure("The snapshot could not be saved.", [this] {
+        const SnapshotOutcome outcome = m_saver->takeSnapshot(FramePicked, Settings, DefaultOutputFolder);
+        switch (outcome.result) {
+        case SnapshotOutcome::Result::Saved:
+            showStatus(TranslateMessage(QStringLiteral("Screenshot is saved to")) + QLatin1Char(' ') + outcome.fileName);
+            BlinkCount = 0;
+            Timer2()->start();
+            break;
+        case SnapshotOutcome::Result::NoPicture:
+            showStatus(TranslateMessage(QStringLiteral("There is no picture to save yet: play a disc first.")));
+            break;
+        case SnapshotOutcome::Result::Cancelled:
+            break;
+        }
+    });
 }
 
 void TForm_Stillmark::Timer2Timer()
@@ -491,7 +519,7 @@ void TForm_Stillmark::FormClose()
 {
     m_player->stop();
     PlaybackStarted = false;
-    m_store.save(Settings);
+    reportFailure("The options could not be saved.", [this] { m_store.save(Settings); });
 }
 
 void TForm_Stillmark::TrackBarZoomChange()
@@ -505,15 +533,25 @@ void TForm_Stillmark::TrackBarZoomChange()
     m_ui->ImageEnView1->setZoom(value);
 }
 
+namespace
+{
+/// The whole percent the zoom box shows for a zoom, rounded down: a zoom that Fit computed
+/// must not grow when the box applies it back, or scroll bars would hide a few rows.
+int zoomBoxValue(double zoom)
+{
+    return static_cast<int>(std::floor(zoom + 1e-9));
+}
+}
+
 void TForm_Stillmark::Fit1Click()
 {
     m_ui->ImageEnView1->fit();
-    m_ui->TrackBarZoom->setValue(static_cast<int>(std::lround(m_ui->ImageEnView1->zoom())));
+    m_ui->TrackBarZoom->setValue(zoomBoxValue(m_ui->ImageEnView1->zoom()));
 }
 
 void TForm_Stillmark::ImageEnView1ViewChange()
 {
-    const int zoom = static_cast<int>(std::lround(m_ui->ImageEnView1->zoom()));
+    const int zoom = zoomBoxValue(m_ui->ImageEnView1->zoom());
     if (m_ui->TrackBarZoom->value() != zoom)
         m_ui->TrackBarZoom->setValue(zoom);
 }
@@ -538,13 +576,22 @@ void TForm_Stillmark::resizeEvent(QResizeEvent *event)
 
 bool TForm_Stillmark::eventFilter(QObject *watched, QEvent *event)
 {
-    // Key preview: the window sees keys of its own controls first, and lets them through.
+    // Key preview: the window sees keys of its own controls first, and lets through those it
+    // does not act on.
     // A key travels up the parents when a control ignores it: only its first receiver counts.
     QWidget *first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
     if (event->type() == QEvent::KeyPress && watched == first && first->window() == this) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (!key->isAutoRepeat())
+        if (!key->isAutoRepeat()) {
+            const bool ours = key->key() == Qt::Key_Space
+                || ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !takesTypedText(first));
             FormKeyDown(key->key());
+            // A key the window acted on goes no further: a handler that opened a modal dialog
+            // leaves no focus widget behind, and the key travelling on to the window would be
+            // taken for a second one.
+            if (ours)
+                return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

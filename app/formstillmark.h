@@ -14,6 +14,7 @@ namespace Ui
 class TForm_Stillmark;
 }
 class SaveImageDialog;
+class SnapshotSaver;
 class QAction;
 class QImage;
 class QMenu;
@@ -33,7 +34,6 @@ public:
     AppSettings Settings;
     QString VersionText;
     QString DefaultOutputFolder;
-    int FramesLeft = 0;
     int BlinkCount = 0;
 
     Ui::TForm_Stillmark *ui() const { return m_ui.get(); }
@@ -70,6 +70,9 @@ public:
 
     /// Plays the disc at `path` as if it had been chosen in the disc menu.
     void OpenDisc(const QString &path);
+    /// The disc named on the command line: plays once the window is up and, on the first
+    /// start, once the Recommendations dialog has closed.
+    void OpenDiscAtStart(const QString &path);
 
     // Handlers.
     void FormCreate();
@@ -124,6 +127,9 @@ protected:
 
 private:
     void showStatus(const QString &text);
+    /// Runs a handler's work; a failure is shown as `what` (translated) and the error's text.
+    template <class Work> void reportFailure(const char *what, Work &&work);
+    void openStartDisc();
 
     std::unique_ptr<Ui::TForm_Stillmark> m_ui;
     SettingsStore m_store;
@@ -131,5 +137,8 @@ private:
     QMenu *m_popupMenuDisc = nullptr;
     PlaybackController *m_player = nullptr;
     SaveImageDialog *m_saveDialog = nullptr;
+    std::unique_ptr<SnapshotSaver> m_saver;
+    QString m_startDisc;
+    bool m_recommendationsPending = false;
     bool m_closed = false;
 };

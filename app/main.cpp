@@ -14,7 +14,7 @@ int main(int argc, char **argv)
         // A disc named on the command line plays as if chosen from the disc menu.
         const QStringList args = QCoreApplication::arguments();
         if (args.size() > 1)
-            window.OpenDisc(args.at(1));
+            window.OpenDiscAtStart(args.at(1));
         return app.exec();
     } catch (const std::exception &e) {
         Application::showException(QString::fromUtf8(e.what()));

@@ -21,4 +21,8 @@ struct OpticalDrive {
 /// The machine's optical drives in the kernel's order (sr0 first); empty when there are none.
 std::vector<OpticalDrive> ListOpticalDrives();
 
+/// Where the disc now in the drive of that device node starts: its mount point when mounted
+/// (a swapped disc may be mounted elsewhere than the one before), else the node itself.
+std::string CurrentDriveRoot(const std::string& device);
+
 } // namespace stillmark::media

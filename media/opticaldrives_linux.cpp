@@ -124,4 +124,13 @@ std::vector<OpticalDrive> ListOpticalDrives()
     return drives;
 }
 
+std::string CurrentDriveRoot(const std::string& device)
+{
+    for (const OpticalDrive& drive : ListOpticalDrives()) {
+        if (drive.device == device)
+            return drive.root();
+    }
+    return device;
+}
+
 } // namespace stillmark::media

@@ -75,9 +75,12 @@ int PlaybackController::windowWidth() const
 
 void PlaybackController::showFrame(const QImage &frame)
 {
-    // The picture takes the video's size as soon as the first frame tells it.
-    if (frame.size() != m_controls.view->picture().size())
+    // The picture takes the video's size when the video's size changes (or is first known),
+    // not whenever it differs: a snapshot's geometry keeps the picture's size until the next Play.
+    if (frame.size() != m_nativeSize) {
+        m_nativeSize = frame.size();
         m_controls.view->resizeCanvas(frame.width(), frame.height());
+    }
     m_controls.view->setVideoFrame(frame);
 }
 
@@ -169,6 +172,7 @@ void PlaybackController::play()
     int height = 0;
     engine().GetVideoRenderNativeSize(width, height);
     view->resizeCanvas(width, height);
+    m_nativeSize = QSize(width, height);
     m_state.PositionSeconds = 0;
     m_state.PlaybackStarted = true;
     m_controls.zoom->setValue(100);

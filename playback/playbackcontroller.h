@@ -130,4 +130,6 @@ private:
     EngineView *m_engineView = nullptr;
     QTimer *m_positionTimer = nullptr;
     QTimer *m_pauseTimer = nullptr;
+    /// The video's size as the last frame or Play gave it.
+    QSize m_nativeSize;
 };

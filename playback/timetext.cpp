@@ -54,7 +54,7 @@ QString twoDigits(int value)
 } // namespace
 
 TimeTextError::TimeTextError(const QString& message, const QString& part)
-    : std::runtime_error(message.toStdString())
+    : stillmark::InvalidArgument(message.toStdString())
     , m_part(part)
 {
 }

@@ -5,12 +5,14 @@
 
 #include <QString>
 
+#include "errors.h"
+
 /**
  * A time text that ParseTimeText cannot read. part() is the piece that failed: a field that is
  * not a decimal integer, or the whole text when it has fewer than three colons. what() is an
  * English message naming that piece; callers that translate build their own from part().
  */
-class TimeTextError : public std::runtime_error
+class TimeTextError : public stillmark::InvalidArgument
 {
 public:
     TimeTextError(const QString& message, const QString& part);

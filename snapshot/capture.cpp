@@ -1,9 +1,14 @@
 #include "capture.h"
 
-#include <cstring>
-
 #include <QDir>
 #include <QFileInfo>
+
+QString withTrailingSeparator(const QString &path)
+{
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
+        return path;
+    return path + QLatin1Char('/');
+}
 
 namespace Snapshot
 {
@@ -60,19 +65,14 @@ QString usableOutputFolder(const QString &path, const QString &fallback)
         QDir().mkpath(path);
     if (path.isEmpty() || !QFileInfo(path).isDir())
         return fallback;
-    return path;
+    return withTrailingSeparator(path);
 }
 
 stillmark::RgbImage toRgbImage(const QImage &picture)
 {
-    const QImage rgb = picture.format() == QImage::Format_RGB888 ? picture : picture.convertToFormat(QImage::Format_RGB888);
-    stillmark::RgbImage out;
-    out.width = rgb.width();
-    out.height = rgb.height();
-    const std::size_t rowBytes = static_cast<std::size_t>(out.width) * 3;
-    out.rgb.resize(rowBytes * static_cast<std::size_t>(out.height));
-    for (int y = 0; y < out.height; ++y)
-        std::memcpy(out.rgb.data() + rowBytes * static_cast<std::size_t>(y), rgb.constScanLine(y), rowBytes);
-    return out;
+    // Format_RGB32 is B, G, R, X in memory on the little-endian machines this runs on.
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+    const QImage bgrx = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    return stillmark::rgbFromBgrx(bgrx.constBits(), bgrx.width(), bgrx.height(), static_cast<std::size_t>(bgrx.bytesPerLine()));
 }
 }

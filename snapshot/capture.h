@@ -5,6 +5,9 @@
 
 #include "rgbimage.h"
 
+/// Adds a trailing "/" unless the text is empty or already ends with one.
+QString withTrailingSeparator(const QString &path);
+
 /// Picture operations of a snapshot: geometry, flips, naming and the hand-over to the writers.
 /// Pure functions on values; any thread.
 namespace Snapshot
@@ -24,7 +27,8 @@ void applyGeometryAndFlips(QImage &picture, int geometry, bool flipVertical, boo
 QString nextFreeName(const QString &folder, const QString &name, const QString &extension);
 
 /// Makes sure `path` is an existing folder (creating it with its parents); otherwise returns
-/// `fallback`. The result is the folder to use.
+/// `fallback`. The result is the folder to use, ending with "/" (a hand-edited setting may
+/// lack it, and file names are formed by appending to it).
 QString usableOutputFolder(const QString &path, const QString &fallback);
 
 /// The picture as the writers take it (8-bit R, G, B).

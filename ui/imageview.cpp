@@ -30,6 +30,7 @@ ImageView::ImageView(QWidget *parent)
 void ImageView::setPicture(const QImage &picture)
 {
     m_picture = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    m_hasContent = !m_picture.isNull();
     updateScrollBars();
     viewport()->update();
 }
@@ -62,6 +63,7 @@ void ImageView::fit()
 void ImageView::blank()
 {
     m_picture.fill(m_background);
+    m_hasContent = false;
     viewport()->update();
 }
 

@@ -19,6 +19,9 @@ public:
     const QImage &picture() const { return m_picture; }
     QImage &picture() { return m_picture; }
     void setPicture(const QImage &picture);
+    /// Whether the picture holds something that was put there (a captured or picked frame),
+    /// rather than the blank it starts as.
+    bool hasContent() const { return m_hasContent; }
 
     /// Zoom in percent; 100 shows one picture pixel per screen pixel. Zero or less is ignored.
     double zoom() const { return m_zoom; }
@@ -27,7 +30,7 @@ public:
     /// Scales the picture to the largest size that fits the viewport entirely, up or down.
     void fit();
 
-    /// Fills the picture with the background colour, keeping its size.
+    /// Fills the picture with the background colour, keeping its size; it holds no content.
     void blank();
 
     QColor backgroundColor() const { return m_background; }
@@ -77,4 +80,5 @@ private:
     QImage m_video;
     QColor m_background;
     double m_zoom = 100.0;
+    bool m_hasContent = false;
 };

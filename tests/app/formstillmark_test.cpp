@@ -151,9 +151,10 @@ TEST_F(MainWindowTest, FitEnlargesASmallPictureAndTheZoomBoxFollows)
     m_window->Fit1Click();
     const QSize area = view->viewport()->size();
     const double expected = std::min(100.0 * area.width() / 100, 100.0 * area.height() / 50);
-    EXPECT_NEAR(view->zoom(), expected, 0.01);
+    // The box shows whole percents, rounded down, and applies them back.
+    EXPECT_NEAR(view->zoom(), std::floor(expected), 0.01);
     EXPECT_GT(view->zoom(), 100.0);
-    EXPECT_EQ(ui().TrackBarZoom->value(), static_cast<int>(std::lround(view->zoom())));
+    EXPECT_EQ(ui().TrackBarZoom->value(), static_cast<int>(std::floor(view->zoom())));
     EXPECT_LE(view->imageRect().width(), area.width() + 0.5);
     EXPECT_LE(view->imageRect().height(), area.height() + 0.5);
 }

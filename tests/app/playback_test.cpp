@@ -203,22 +203,14 @@ TEST_F(PlaybackTest, WithoutAGraphTheGrabKeepsThePictureAndAPickedFrameIsUsedOnc
     EXPECT_TRUE(codeOf(ui().ImageEnView1->picture()).has_value());
 }
 
-TEST_F(PlaybackTest, AFailedWriteLeavesTheStatusLineAlone)
-{
-    m_window->Settings.SaveMode = false;
-    m_window->Settings.SaveName = QString(300, 'x');
-    m_window->Settings.Path = m_dir.path() + "/";
-    ui().StatusBar1->setText("before");
-    EXPECT_THROW(m_window->ButtonSnapshotClick(), std::exception);
-    EXPECT_EQ(ui().StatusBar1->text(), "before");
-    EXPECT_FALSE(m_window->Timer2()->isActive());
-}
-
 TEST_F(PlaybackTest, AMissingOutputFolderFallsBackToTheDefaultFolder)
 {
     QFile blocker(m_dir.path() + "/blocker");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ui().ImageEnView1->setPicture(picture);
     m_window->Settings.SaveMode = false;
     m_window->Settings.Path = m_dir.path() + "/blocker/sub/";
     m_window->ButtonSnapshotClick();

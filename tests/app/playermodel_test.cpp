@@ -75,7 +75,12 @@ protected:
     static QString disc(const char *name) { return QStringLiteral(STILLMARK_DISC_DIR "/") + name; }
     Ui::TForm_Stillmark &ui() { return *m_window->ui(); }
     stillmark::media::MediaEngine &engine() { return m_window->Player().engine(); }
-    std::optional<FrameCode> onScreen() { return codeOf(ui().ImageEnView1->videoFrame()); }
+    // A snapshot puts the captured picture on screen in place of the frame it was taken from.
+    std::optional<FrameCode> onScreen()
+    {
+        const ImageView *view = ui().ImageEnView1;
+        return codeOf(view->videoFrame().isNull() && view->hasContent() ? view->picture() : view->videoFrame());
+    }
     bool menuShown() { return engine().IsMenuShown(); }
 
     /// Lets the event loop (timers, frames, graph events) run for `ms`.

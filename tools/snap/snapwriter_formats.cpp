@@ -13,19 +13,7 @@ bool writeSnapshot(const media::VideoFrame& frame, const std::string& path, std:
         error = "unknown image type '" + extension + "'";
         return false;
     }
-    RgbImage image;
-    image.width = frame.width;
-    image.height = frame.height;
-    image.rgb.resize(size_t(frame.width) * frame.height * 3);
-    for (int y = 0; y < frame.height; ++y) {
-        const uint8_t* source = frame.pixels.data() + size_t(y) * frame.stride;
-        uint8_t* target = image.rgb.data() + size_t(y) * frame.width * 3;
-        for (int x = 0; x < frame.width; ++x, source += 4, target += 3) {
-            target[0] = source[2];
-            target[1] = source[1];
-            target[2] = source[0];
-        }
-    }
+    const RgbImage image = rgbFromBgrx(frame.pixels.data(), frame.width, frame.height, size_t(frame.stride));
     try {
         writeImage(image, path);
         return true;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+/// The user's options that a snapshot reads, and the ones a manual save updates (Path,
+/// ExtenInd, Extension). Part of the persisted settings.
+struct SnapshotOptions
+{
+    bool SaveMode = true;
+    QString Extension = QStringLiteral("jpg");
+    int ExtenInd = 1;
+    QString Path;
+    QString SaveName = QStringLiteral("snapshot");
+    bool NeedEdit = false;
+    bool FlipVert = false;
+    bool FlipHor = false;
+    int Geometry = 0;
+};

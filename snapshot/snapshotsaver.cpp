@@ -1,0 +1,65 @@
+#include "snapshotsaver.h"
+
+#include <QFileInfo>
+
+#include "capture.h"
+#include "imageformats.h"
+#include "imageview.h"
+#include "savedialog.h"
+
+SnapshotSaver::SnapshotSaver(ImageView *view, SaveImageDialog *dialog, Grabber grab)
+    : m_view(view)
+    , m_dialog(dialog)
+    , m_grab(std::move(grab))
+{
+}
+
+bool SnapshotSaver::capture(bool &framePicked, const SnapshotOptions &options)
+{
+    QImage picture = m_view->picture();
+    if (framePicked) {
+        framePicked = false;
+    } else if (QImage grabbed = m_grab ? m_grab() : QImage(); !grabbed.isNull()) {
+        // The grab takes the picture's present size, so a geometry kept since the last Play
+        // stays.
+        Snapshot::resample(grabbed, picture.width(), picture.height());
+        picture = std::move(grabbed);
+    } else if (!m_view->hasContent()) {
+        return false;
+    }
+    Snapshot::applyGeometryAndFlips(picture, options.Geometry, options.FlipVert, options.FlipHor);
+    m_view->setPicture(picture);
+    // The captured picture is what the view shows until the next frame arrives, flips included.
+    m_view->setVideoFrame(QImage());
+    return true;
+}
+
+SnapshotOutcome SnapshotSaver::takeSnapshot(bool &framePicked, SnapshotOptions &options, const QString &defaultFolder)
+{
+    if (!capture(framePicked, options))
+        return {SnapshotOutcome::Result::NoPicture, {}};
+    // Frames that arrive while a dialog is open change the view, never this copy.
+    QImage picture = m_view->picture();
+    options.Path = Snapshot::usableOutputFolder(options.Path, defaultFolder);
+
+    QString fileName;
+    if (options.SaveMode) {
+        m_dialog->setFilterIndex(options.ExtenInd);
+        m_dialog->setInitialDir(options.Path);
+        m_dialog->setPreview(picture);
+        if (!m_dialog->execute())
+            return {SnapshotOutcome::Result::Cancelled, {}};
+        fileName = m_dialog->fileName();
+        const QFileInfo chosen(fileName);
+        options.Path = withTrailingSeparator(chosen.absolutePath());
+        options.ExtenInd = m_dialog->filterIndex();
+        options.Extension = chosen.suffix();
+    } else {
+        fileName = Snapshot::nextFreeName(options.Path, options.SaveName, options.Extension);
+    }
+
+    if (options.NeedEdit && m_edit && !m_edit(picture))
+        return {SnapshotOutcome::Result::Cancelled, {}};
+    stillmark::writeImage(Snapshot::toRgbImage(picture), fileName.toStdString());
+    return {SnapshotOutcome::Result::Saved, fileName};
+}

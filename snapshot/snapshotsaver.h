@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+
+#include <QImage>
+#include <QString>
+
+#include "snapshotoptions.h"
+
+class ImageView;
+class SaveImageDialog;
+
+/// What became of one press of the Snapshot button.
+struct SnapshotOutcome
+{
+    enum class Result
+    {
+        Saved,
+        /// The save dialog or the editing step was left without saving.
+        Cancelled,
+        /// Nothing has been on screen yet: nothing was written.
+        NoPicture,
+    };
+    Result result = Result::Cancelled;
+    QString fileName;
+};
+
+/// Takes the picture on screen through geometry, flips, the optional editing step, naming and
+/// writing. The picture captured at the press is the one written, whatever frames arrive
+/// while a dialog is open, and it is the one the view shows afterwards. UI thread only.
+class SnapshotSaver
+{
+public:
+    /// The frame on screen at its native size; null when nothing plays.
+    using Grabber = std::function<QImage()>;
+    /// The editing step: changes the picture and returns true to save it, false to save nothing.
+    using Editor = std::function<bool(QImage &picture)>;
+
+    SnapshotSaver(ImageView *view, SaveImageDialog *dialog, Grabber grab);
+
+    /// Installs the editing step that NeedEdit asks for; without one the picture is saved as it is.
+    void setEditor(Editor edit) { m_edit = std::move(edit); }
+
+    /// Brings the frame on screen (or a picked frame, once) into the view's picture, at the
+    /// options' geometry and flipped as they say, and shows it. Returns false when there is
+    /// no picture at all: nothing has been played or picked yet.
+    bool capture(bool &framePicked, const SnapshotOptions &options);
+
+    /// One snapshot: capture, choose the file (dialog or next free name), edit, write.
+    /// Updates Path (always), ExtenInd and Extension (manual save) as a save does.
+    /// Throws stillmark::Exception when the file cannot be written.
+    SnapshotOutcome takeSnapshot(bool &framePicked, SnapshotOptions &options, const QString &defaultFolder);
+
+private:
+    ImageView *m_view;
+    SaveImageDialog *m_dialog;
+    Grabber m_grab;
+    Editor m_edit;
+};
