@@ -6,7 +6,6 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -26,7 +25,6 @@
 #include "opticaldrives.h"
 #include "playback/formsetposition.h"
 #include "playback/timetext.h"
-#include "qtreflection.h"
 #include "stillmark_version.h"
 #include "ui_formstillmark.h"
 
@@ -50,6 +48,12 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     , m_store(std::move(store))
 {
     m_ui->setupUi(this);
+    // The window's reading direction is the language file's BiDiMode alone; Qt's translation
+    // turns only its own dialogs right to left.
+    setLayoutDirection(Qt::LeftToRight);
+    // Mirrored in a right-to-left window, "<<" would read ">>" and the two would swap meaning.
+    m_ui->JvSpeedButtonLeft->setLayoutDirection(Qt::LeftToRight);
+    m_ui->JvSpeedButtonRight->setLayoutDirection(Qt::LeftToRight);
     setFont(arialPixels(14));
     m_ui->StatusBar1->setFont(arialPixels(14));
     QPalette statusPalette = m_ui->StatusBar1->palette();
@@ -148,22 +152,6 @@ TForm_Stillmark::~TForm_Stillmark()
     QCoreApplication::instance()->removeEventFilter(this);
 }
 
-QString TForm_Stillmark::TranslateMessage(const QString &text) const
-{
-    return LangChanger1.TranslateMessage(text);
-}
-
-QString TForm_Stillmark::languageFilePath() const
-{
-    return programFolder() + Settings.Language + QStringLiteral(".lng");
-}
-
-void TForm_Stillmark::prepareDialog(QWidget *dialog)
-{
-    LangChanger1.SetLangFile(languageFilePath());
-    LangChanger1.TranslateForm(stillmark::i18n::reflectWindow(dialog));
-}
-
 void TForm_Stillmark::Help2Click()
 {
     TFormHelp dialog(Settings.Language, Links, this);
@@ -188,52 +176,6 @@ void TForm_Stillmark::Recommendations1Click()
 void TForm_Stillmark::Getsnapshotfrom1Click()
 {
     desktopUrlOpener()(howToUrl(Links, Settings.Language));
-}
-
-void TForm_Stillmark::BuildLanguageMenu()
-{
-    const QStringList files = QDir(programFolder()).entryList({QStringLiteral("*.lng")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString &file : files) {
-        const QString name = file.left(file.lastIndexOf(QLatin1Char('.')));
-        auto *item = new QAction(m_ui->Language1);
-        stillmark::i18n::markRuntime(item);
-        item->setText(name == Settings.Language ? QStringLiteral("+ ") + name : name);
-        // The hint is the item's lasting record of its language.
-        item->setStatusTip(name);
-        item->setCheckable(true);
-        const QPixmap flag = Glyphs::flag(name);
-        if (!flag.isNull())
-            item->setIcon(QIcon(flag));
-        connect(item, &QAction::triggered, this, [this, item] { LanguageClick(item); });
-        m_ui->Language1->addAction(item);
-    }
-}
-
-void TForm_Stillmark::LanguageClick(QAction *item)
-{
-    QString name = item->text();
-    name.remove(QStringLiteral("+ "));
-    name.remove(QLatin1Char('&'));
-    Settings.Language = name;
-    LangChanger1.SetLangFile(languageFilePath());
-    LangChanger1.TranslateForm(stillmark::i18n::reflectWindow(this));
-    for (QAction *other : m_ui->Language1->actions()) {
-        const QString hint = other->statusTip();
-        other->setText(hint == name ? QStringLiteral("+ ") + hint : hint);
-    }
-    FormShow();
-}
-
-QString TForm_Stillmark::programFolder()
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
-}
-
-void TForm_Stillmark::FormCreate()
-{
-    LangChanger1.SetWindowLister(stillmark::i18n::openWindows);
-    LangChanger1.SetLangFile(languageFilePath());
-    LangChanger1.TranslateForm(stillmark::i18n::reflectWindow(this));
 }
 
 void TForm_Stillmark::FormShow()
@@ -265,9 +207,9 @@ void TForm_Stillmark::BuildDiscMenu()
         item->setProperty("stillmarkRuntime", true);
         connect(item, &QAction::triggered, this, [this, item] { PopupMenuDiscNewItemAction(item); });
     }
-    QAction *open = m_popupMenuDisc->addAction(TranslateMessage(QStringLiteral("Open ...")));
-    open->setProperty("stillmarkRuntime", true);
-    connect(open, &QAction::triggered, this, &TForm_Stillmark::OpenDiscDialog);
+    m_openDiscItem = m_popupMenuDisc->addAction(TranslateMessage(QStringLiteral("Open ...")));
+    m_openDiscItem->setProperty("stillmarkRuntime", true);
+    connect(m_openDiscItem, &QAction::triggered, this, &TForm_Stillmark::OpenDiscDialog);
 }
 
 void TForm_Stillmark::ButtonDVDClick()
