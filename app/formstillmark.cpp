@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QTimer>
 
@@ -40,6 +41,23 @@ QFont arialPixels(int pixels)
     font.setPixelSize(pixels);
     return font;
 }
+
+// Qt 6 paints a widget in the application's direction, not the widget's own: a button that
+// must stay left to right in a right-to-left language has to tell its painter so.
+class OwnDirectionStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        painter->save();
+        painter->setLayoutDirection(option->direction);
+        QProxyStyle::drawControl(element, option, painter, widget);
+        painter->restore();
+    }
+};
 }
 
 TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
@@ -52,8 +70,12 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     // turns only its own dialogs right to left.
     setLayoutDirection(Qt::LeftToRight);
     // Mirrored in a right-to-left window, "<<" would read ">>" and the two would swap meaning.
-    m_ui->JvSpeedButtonLeft->setLayoutDirection(Qt::LeftToRight);
-    m_ui->JvSpeedButtonRight->setLayoutDirection(Qt::LeftToRight);
+    auto *ownDirection = new OwnDirectionStyle;
+    ownDirection->setParent(this);
+    for (QToolButton *search : {m_ui->JvSpeedButtonLeft, m_ui->JvSpeedButtonRight}) {
+        search->setLayoutDirection(Qt::LeftToRight);
+        search->setStyle(ownDirection);
+    }
     setFont(arialPixels(14));
     m_ui->StatusBar1->setFont(arialPixels(14));
     QPalette statusPalette = m_ui->StatusBar1->palette();

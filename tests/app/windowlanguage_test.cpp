@@ -225,14 +225,19 @@ TEST_F(WindowLanguageTest, InstallsQtsOwnTranslationForTheLanguage)
 
 TEST_F(WindowLanguageTest, ArabicMirrorsTheWindowButNotTheSearchButtons)
 {
+    auto english = start("English");
+    const QImage left = english->ui()->JvSpeedButtonLeft->grab().toImage();
+    const QImage right = english->ui()->JvSpeedButtonRight->grab().toImage();
+    english.reset();
+    ASSERT_NE(left, right);
+
     auto window = start("Arabic");
     auto &ui = *window->ui();
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(window->layoutDirection(), Qt::RightToLeft);
-    for (QToolButton *button : {ui.JvSpeedButtonLeft, ui.JvSpeedButtonRight})
-        EXPECT_EQ(button->layoutDirection(), Qt::LeftToRight) << button->objectName().toStdString();
-    EXPECT_EQ(ui.JvSpeedButtonLeft->text(), "<<");
-    EXPECT_EQ(ui.JvSpeedButtonRight->text(), ">>");
+    // Drawn right to left, "<<" would show as ">>".
+    EXPECT_EQ(ui.JvSpeedButtonLeft->grab().toImage(), left);
+    EXPECT_EQ(ui.JvSpeedButtonRight->grab().toImage(), right);
 
     switchTo(*window, "German");
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
