@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <exception>
+#include <utility>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 namespace
 {
 QString g_title;
+Application::ErrorDisplay g_errorDisplay;
 int g_signalPipe[2] = {-1, -1};
 
 void handleTerminate(int)
@@ -39,8 +41,17 @@ void Application::setTitle(const QString &title)
     QApplication::setApplicationDisplayName(QString());
 }
 
+Application::ErrorDisplay Application::setErrorDisplay(ErrorDisplay display)
+{
+    return std::exchange(g_errorDisplay, std::move(display));
+}
+
 void Application::showException(const QString &message)
 {
+    if (g_errorDisplay) {
+        g_errorDisplay(message);
+        return;
+    }
     QMessageBox::critical(QApplication::activeWindow(), g_title.isEmpty() ? QStringLiteral("Stillmark") : g_title, message);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QApplication>
 
 /// The application object: keeps the application title and shows any exception that escapes
@@ -18,6 +20,11 @@ public:
 
     /// The error display used for escaped exceptions and for start-up failures.
     static void showException(const QString &message);
+
+    using ErrorDisplay = std::function<void(const QString &message)>;
+    /// Replaces the message box of showException (an empty function brings it back), so that
+    /// tests can watch errors; returns the display it replaces.
+    static ErrorDisplay setErrorDisplay(ErrorDisplay display);
 
     /// Makes SIGTERM (logout, kill) close the main windows the normal way.
     void closeWindowsOnTerminate();

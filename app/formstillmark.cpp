@@ -6,7 +6,6 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -15,6 +14,7 @@
 #include <QTextEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QTimer>
 
@@ -32,7 +32,6 @@
 #include "opticaldrives.h"
 #include "playback/formsetposition.h"
 #include "playback/timetext.h"
-#include "qtreflection.h"
 #include "stillmark_version.h"
 #include "ui_formstillmark.h"
 
@@ -48,6 +47,23 @@ QFont arialPixels(int pixels)
     font.setPixelSize(pixels);
     return font;
 }
+
+// Qt 6 paints a widget in the application's direction, not the widget's own: a button that
+// must stay left to right in a right-to-left language has to tell its painter so.
+class OwnDirectionStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        painter->save();
+        painter->setLayoutDirection(option->direction);
+        QProxyStyle::drawControl(element, option, painter, widget);
+        painter->restore();
+    }
+};
 }
 
 TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
@@ -56,6 +72,16 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     , m_store(std::move(store))
 {
     m_ui->setupUi(this);
+    // The window's reading direction is the language file's BiDiMode alone; Qt's translation
+    // turns only its own dialogs right to left.
+    setLayoutDirection(Qt::LeftToRight);
+    // Mirrored in a right-to-left window, "<<" would read ">>" and the two would swap meaning.
+    auto *ownDirection = new OwnDirectionStyle;
+    ownDirection->setParent(this);
+    for (QToolButton *search : {m_ui->JvSpeedButtonLeft, m_ui->JvSpeedButtonRight}) {
+        search->setLayoutDirection(Qt::LeftToRight);
+        search->setStyle(ownDirection);
+    }
     setFont(arialPixels(14));
     m_ui->StatusBar1->setFont(arialPixels(14));
     QPalette statusPalette = m_ui->StatusBar1->palette();
@@ -155,22 +181,6 @@ TForm_Stillmark::~TForm_Stillmark()
     QCoreApplication::instance()->removeEventFilter(this);
 }
 
-QString TForm_Stillmark::TranslateMessage(const QString &text) const
-{
-    return LangChanger1.TranslateMessage(text);
-}
-
-QString TForm_Stillmark::languageFilePath() const
-{
-    return programFolder() + Settings.Language + QStringLiteral(".lng");
-}
-
-void TForm_Stillmark::prepareDialog(QWidget *dialog)
-{
-    LangChanger1.SetLangFile(languageFilePath());
-    LangChanger1.TranslateForm(stillmark::i18n::reflectWindow(dialog));
-}
-
 template <class Work> void TForm_Stillmark::reportFailure(const char *what, Work &&work)
 {
     try {
@@ -209,52 +219,6 @@ void TForm_Stillmark::Getsnapshotfrom1Click()
     desktopUrlOpener()(howToUrl(Links, Settings.Language));
 }
 
-void TForm_Stillmark::BuildLanguageMenu()
-{
-    const QStringList files = QDir(programFolder()).entryList({QStringLiteral("*.lng")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString &file : files) {
-        const QString name = file.left(file.lastIndexOf(QLatin1Char('.')));
-        auto *item = new QAction(m_ui->Language1);
-        stillmark::i18n::markRuntime(item);
-        item->setText(name == Settings.Language ? QStringLiteral("+ ") + name : name);
-        // The hint is the item's lasting record of its language.
-        item->setStatusTip(name);
-        item->setCheckable(true);
-        const QPixmap flag = Glyphs::flag(name);
-        if (!flag.isNull())
-            item->setIcon(QIcon(flag));
-        connect(item, &QAction::triggered, this, [this, item] { LanguageClick(item); });
-        m_ui->Language1->addAction(item);
-    }
-}
-
-void TForm_Stillmark::LanguageClick(QAction *item)
-{
-    QString name = item->text();
-    name.remove(QStringLiteral("+ "));
-    name.remove(QLatin1Char('&'));
-    Settings.Language = name;
-    LangChanger1.SetLangFile(languageFilePath());
-    LangChanger1.TranslateForm(stillmark::i18n::reflectWindow(this));
-    for (QAction *other : m_ui->Language1->actions()) {
-        const QString hint = other->statusTip();
-        other->setText(hint == name ? QStringLiteral("+ ") + hint : hint);
-    }
-    FormShow();
-}
-
-QString TForm_Stillmark::programFolder()
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
-}
-
-void TForm_Stillmark::FormCreate()
-{
-    LangChanger1.SetWindowLister(stillmark::i18n::openWindows);
-    LangChanger1.SetLangFile(languageFilePath());
-    LangChanger1.TranslateForm(stillmark::i18n::reflectWindow(this));
-}
-
 void TForm_Stillmark::FormShow()
 {
     if (Settings.FirstStart) {
@@ -291,9 +255,9 @@ void TForm_Stillmark::BuildDiscMenu()
         item->setProperty("stillmarkRuntime", true);
         connect(item, &QAction::triggered, this, [this, item] { PopupMenuDiscNewItemAction(item); });
     }
-    QAction *open = m_popupMenuDisc->addAction(TranslateMessage(QStringLiteral("Open ...")));
-    open->setProperty("stillmarkRuntime", true);
-    connect(open, &QAction::triggered, this, &TForm_Stillmark::OpenDiscDialog);
+    m_openDiscItem = m_popupMenuDisc->addAction(TranslateMessage(QStringLiteral("Open ...")));
+    m_openDiscItem->setProperty("stillmarkRuntime", true);
+    connect(m_openDiscItem, &QAction::triggered, this, &TForm_Stillmark::OpenDiscDialog);
 }
 
 void TForm_Stillmark::ButtonDVDClick()

@@ -3,10 +3,13 @@
 #include <memory>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include "appsettings.h"
+#include "designedtexts.h"
 #include "langchanger.h"
+#include "languages.h"
 #include "playback/playbackcontroller.h"
 
 namespace Ui
@@ -44,6 +47,10 @@ public:
 
     /// The program's folder: language files and help texts lie there.
     static QString programFolder();
+    /// Where the language files are looked for: the program's folder, unless tests have named
+    /// another (an empty folder names the program's folder again).
+    static QString languageFolder();
+    static void setLanguageFolder(const QString &folder);
 
     /// Plays the disc; the playback handlers below forward to it.
     PlaybackController &Player() const { return *m_player; }
@@ -53,7 +60,8 @@ public:
 
     /// The translator of every window of the program.
     stillmark::i18n::TLangChanger LangChanger1;
-    /// The current language's file: the program's folder + Language + ".lng".
+    /// The current language's file: Language + ".lng" (the extension in any letter case) in
+    /// the language folder.
     QString languageFilePath() const;
     /// What every dialog opener does before showing its dialog: point the translator at the
     /// current language file and translate the dialog.
@@ -130,6 +138,10 @@ private:
     /// Runs a handler's work; a failure is shown as `what` (translated) and the error's text.
     template <class Work> void reportFailure(const char *what, Work &&work);
     void openStartDisc();
+    /// Puts the window into Settings.Language, the same whether at start-up or on a switch:
+    /// designed texts back, Qt's own translation, the language file, the run-time menu items.
+    /// Returns the message of an entry the window refused; every other entry still applies.
+    QString applyLanguage();
 
     std::unique_ptr<Ui::TForm_Stillmark> m_ui;
     SettingsStore m_store;
@@ -140,5 +152,8 @@ private:
     std::unique_ptr<SnapshotSaver> m_saver;
     QString m_startDisc;
     bool m_recommendationsPending = false;
+    QPointer<QAction> m_openDiscItem;
+    stillmark::i18n::DesignedTexts m_designedTexts;
+    QtTranslations m_qtTranslations;
     bool m_closed = false;
 };

@@ -1,9 +1,11 @@
 #include "langchanger.h"
 
 #include <cmath>
+#include <exception>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QSaveFile>
@@ -62,14 +64,34 @@ std::optional<PropertyInfo> findProperty(const ReflectedObject &object, const QS
     return std::nullopt;
 }
 
-ReflectedObjectPtr findComponent(const ReflectedObject &window, const QString &name)
+QString foldName(const QString &name)
 {
-    for (ReflectedObjectPtr &component : window.components()) {
-        if (component->name().compare(name, Qt::CaseInsensitive) == 0)
-            return std::move(component);
-    }
-    return nullptr;
+    return name.toCaseFolded();
 }
+
+// Keeps the first error of a translation while the remaining entries still apply.
+class FirstError
+{
+public:
+    template<typename Step>
+    void attempt(Step &&step)
+    {
+        try {
+            step();
+        } catch (...) {
+            if (!m_error)
+                m_error = std::current_exception();
+        }
+    }
+    void rethrow() const
+    {
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+private:
+    std::exception_ptr m_error;
+};
 
 std::optional<qint64> parseInteger(const QString &value)
 {
@@ -118,6 +140,46 @@ QString translateMessage(const LangFile *file, const QString &message)
 }
 
 } // namespace
+
+// A window's components by name, listed once per translation: listing wraps every component,
+// far too dear to repeat for each entry of a large file.
+class TLangChanger::ComponentIndex
+{
+public:
+    explicit ComponentIndex(const ReflectedObject &window)
+        : m_window(window)
+    {
+    }
+
+    ReflectedObjectPtr find(const QString &name)
+    {
+        if (!m_listed) {
+            for (ReflectedObjectPtr &component : m_window.components()) {
+                const QString key = foldName(component->name());
+                if (!m_byName.contains(key))
+                    m_byName.insert(key, std::move(component));
+            }
+            m_listed = true;
+        }
+        return m_byName.value(foldName(name));
+    }
+
+    // An entry may rename a component that later entries then address by its new name.
+    void renamed(const ReflectedObjectPtr &component, const QString &oldName)
+    {
+        const QString oldKey = foldName(oldName);
+        if (m_byName.value(oldKey) == component)
+            m_byName.remove(oldKey);
+        const QString newKey = foldName(component->name());
+        if (!m_byName.contains(newKey))
+            m_byName.insert(newKey, component);
+    }
+
+private:
+    const ReflectedObject &m_window;
+    bool m_listed = false;
+    QHash<QString, ReflectedObjectPtr> m_byName;
+};
 
 TLangChanger::TLangChanger()
     : m_separator(kDefaultSeparator)
@@ -179,38 +241,38 @@ std::vector<ReflectedObjectPtr> TLangChanger::windowsToTranslate(const Reflected
     return {};
 }
 
-void TLangChanger::translateComponents(ReflectedObject &window, bool guarded) const
-{
-    for (const ReflectedObjectPtr &component : window.components()) {
-        if (component->isWebBrowser())
-            continue;
-        if (!guarded) {
-            TranslateObjLngProperties(*component);
-            continue;
-        }
-        try {
-            TranslateObjLngProperties(*component);
-        } catch (const std::exception &e) {
-            // One component that refuses a text must not keep the rest of the window English.
-            qCDebug(lcI18n) << "Caption pass of" << component->name() << "ended:" << e.what();
-        }
-    }
-}
-
 void TLangChanger::TranslateForm(const ReflectedObjectPtr &form)
 {
     if (m_langFile.isEmpty())
         return;
-    const std::vector<ReflectedObjectPtr> windows = windowsToTranslate(form);
-
-    for (const ReflectedObjectPtr &window : windows) {
-        TranslateObjLngProperties(*window);
-        translateComponents(*window, form != nullptr);
-    }
-
     const std::optional<i18n::LangFile> file = readLangFile();
     if (!file)
         return;
+    const std::vector<ReflectedObjectPtr> windows = windowsToTranslate(form);
+    FirstError error;
+
+    for (const ReflectedObjectPtr &window : windows) {
+        error.attempt([&] { translateCaptions(*window, *file); });
+        for (const ReflectedObjectPtr &component : window->components()) {
+            if (component->isWebBrowser())
+                continue;
+            if (!form) {
+                error.attempt([&] { translateCaptions(*component, *file); });
+                continue;
+            }
+            try {
+                translateCaptions(*component, *file);
+            } catch (const std::exception &e) {
+                // One component that refuses a text must not keep the rest of the window English.
+                qCDebug(lcI18n) << "Caption pass of" << component->name() << "ended:" << e.what();
+            }
+        }
+    }
+
+    std::vector<ComponentIndex> indexes;
+    indexes.reserve(windows.size());
+    for (const ReflectedObjectPtr &window : windows)
+        indexes.emplace_back(*window);
     auto valueOf = [&file](const QString &section, const QString &key) {
         return RestoreEnter(file->value(section, key).value_or(kBrokenValue));
     };
@@ -219,8 +281,8 @@ void TLangChanger::TranslateForm(const ReflectedObjectPtr &form)
         if (isCommentKey(key))
             continue;
         const QString value = valueOf(kControls, key);
-        for (const ReflectedObjectPtr &window : windows)
-            ChangeProperty(*window, key, value);
+        for (size_t i = 0; i < windows.size(); ++i)
+            error.attempt([&] { changeProperty(*windows[i], indexes[i], key, value); });
     }
 
     for (const QString &key : file->keys(kTranslations)) {
@@ -232,17 +294,23 @@ void TLangChanger::TranslateForm(const ReflectedObjectPtr &form)
         const QString className = u'T' + key.left(dot);
         const QString path = key.mid(dot + 1);
         const QString value = valueOf(kTranslations, key);
-        for (const ReflectedObjectPtr &window : windows) {
-            if (equalsIgnoringAsciiCase(window->className(), className))
-                ChangeProperty(*window, path, value);
+        for (size_t i = 0; i < windows.size(); ++i) {
+            if (equalsIgnoringAsciiCase(windows[i]->className(), className))
+                error.attempt([&] { changeProperty(*windows[i], indexes[i], path, value); });
         }
     }
+    error.rethrow();
 }
 
 void TLangChanger::TranslateObjLngProperties(ReflectedObject &object) const
 {
-    const std::optional<i18n::LangFile> file = readLangFile();
-    if (!file || !file->section(kCaptions))
+    if (const std::optional<i18n::LangFile> file = readLangFile())
+        translateCaptions(object, *file);
+}
+
+void TLangChanger::translateCaptions(ReflectedObject &object, const i18n::LangFile &file) const
+{
+    if (!file.section(kCaptions))
         return;
 
     for (const PropertyInfo &property : object.properties()) {
@@ -251,11 +319,11 @@ void TLangChanger::TranslateObjLngProperties(ReflectedObject &object) const
         const QString text = RemoveEnter(object.textValue(property.name));
         QString lead;
         QString trail;
-        std::optional<QString> translation = captionTranslation(*file, text);
+        std::optional<QString> translation = captionTranslation(file, text);
         if (!translation && object.isMenuItem() && property.name == QLatin1String("Caption"))
-            translation = captionTranslation(*file, QString(text).remove(u'&'));
+            translation = captionTranslation(file, QString(text).remove(u'&'));
         if (!translation) {
-            translation = captionTranslation(*file, trimBlanks(text));
+            translation = captionTranslation(file, trimBlanks(text));
             if (translation) {
                 lead = leadingBlanks(text);
                 trail = trailingBlanks(text);
@@ -269,14 +337,22 @@ void TLangChanger::TranslateObjLngProperties(ReflectedObject &object) const
 void TLangChanger::ChangeProperty(ReflectedObject &form, const QString &path,
                                   const QString &value) const
 {
+    ComponentIndex index(form);
+    changeProperty(form, index, path, value);
+}
+
+void TLangChanger::changeProperty(ReflectedObject &form, ComponentIndex &index, const QString &path,
+                                  const QString &value) const
+{
+    ReflectedObjectPtr component;
     ReflectedObjectPtr holder;
     ReflectedObject *current = &form;
     QString rest = path;
 
     qsizetype dot = rest.indexOf(u'.');
     if (dot >= 0) {
-        if (ReflectedObjectPtr component = findComponent(form, rest.left(dot))) {
-            holder = std::move(component);
+        if ((component = index.find(rest.left(dot)))) {
+            holder = component;
             current = holder.get();
             rest = rest.mid(dot + 1);
         }
@@ -310,7 +386,10 @@ void TLangChanger::ChangeProperty(ReflectedObject &form, const QString &path,
         const bool blank = trimBlanks(old).isEmpty();
         const QString lead = blank ? QString() : leadingBlanks(old);
         const QString trail = blank ? old : trailingBlanks(old);
+        const QString oldName = current == component.get() ? component->name() : QString();
         current->setTextValue(target->name, lead + trimBlanks(value) + trail);
+        if (current == component.get() && component->name() != oldName)
+            index.renamed(component, oldName);
         break;
     }
     case PropertyKind::TextList:

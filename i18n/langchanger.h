@@ -14,12 +14,14 @@ namespace stillmark::i18n {
 /// The translator: puts windows and messages into the language of the current language file.
 ///
 /// Windows, components and nested objects are reached only through ReflectedObject. Nothing of
-/// a language file is kept between calls: every caption pass on one object, every
-/// TranslateForm and every message lookup reads the file anew, so an edit takes effect at the
-/// next translation. The one exception is a file that needed normalisation but could not be
-/// written back: its normalised text is kept and used for as long as the file's bytes stay
-/// the same. Errors a setter raises (InvalidArgument for a refused name) reach the caller,
-/// except during the caption pass over the components of a given window. UI thread only.
+/// a language file is kept between calls: every TranslateForm, every caption pass on one
+/// object and every message lookup reads and parses the file once, anew, so an edit takes
+/// effect at the next translation. The one exception is a file that needed normalisation but
+/// could not be written back: its normalised text is kept and used for as long as the file's
+/// bytes stay the same. An error a setter raises (InvalidArgument for a refused name) ends
+/// only the caption pass of that object or that one entry; TranslateForm applies every other
+/// entry and then throws the first error, except for errors of the caption pass over the
+/// components of a given window, which are dropped. UI thread only.
 class TLangChanger
 {
 public:
@@ -32,7 +34,8 @@ public:
     void SetLangFile(const QString &path);
     const QString &LangFile() const { return m_langFile; }
 
-    /// Translates the window, or every window the lister gives when form is null.
+    /// Translates the window, or every window the lister gives when form is null. The time it
+    /// takes grows with the file's size plus the number of components, not their product.
     void TranslateForm(const ReflectedObjectPtr &form = nullptr);
     /// The message in the current language: "Messages" first, then "LngCaptions", keeping the
     /// blanks around it.
@@ -72,8 +75,12 @@ public:
     void SetDecimalSeparator(const QString &separator);
 
 private:
+    class ComponentIndex;
+
     std::optional<i18n::LangFile> readLangFile() const;
-    void translateComponents(ReflectedObject &window, bool guarded) const;
+    void translateCaptions(ReflectedObject &object, const i18n::LangFile &file) const;
+    void changeProperty(ReflectedObject &form, ComponentIndex &index, const QString &path,
+                        const QString &value) const;
     std::vector<ReflectedObjectPtr> windowsToTranslate(const ReflectedObjectPtr &form) const;
     std::optional<double> parseFloat(const QString &value) const;
 

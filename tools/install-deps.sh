@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-l10n-tools
+    # Qt's own dialogs and standard buttons in the program's language
+    qt6-translations-l10n
     libdvdnav-dev libdvdread-dev
     libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
     libjpeg-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libopenjp2-7-dev libcairo2-dev

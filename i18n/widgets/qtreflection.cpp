@@ -36,6 +36,8 @@ namespace {
 // the same size on every machine.
 constexpr double kPixelsPerInch = 96.0;
 constexpr qint64 kMaxFontSize = 1000;
+// Milliseconds: the shortest interval a timer may be given.
+constexpr int kMinTimerInterval = 10;
 
 struct Property
 {
@@ -434,8 +436,9 @@ void addClassProperties(TableObject &r, QObject *object, QWidget *window)
         r.m_properties.push_back(integerProperty(
             QStringLiteral("Interval"), [t]() -> qint64 { return t ? t->interval() : 0; },
             [t](qint64 v) {
+                // Zero would poll as fast as the loop turns; no language file may ask for that.
                 if (t && v >= 0 && fitsInt(v))
-                    t->setInterval(int(v));
+                    t->setInterval(std::max(int(v), kMinTimerInterval));
             }));
         return;
     }

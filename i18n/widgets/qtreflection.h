@@ -35,7 +35,7 @@ void markRuntime(QObject *object);
 ///   QSpinBox: MaxValue, MinValue, Value (integer); QDoubleSpinBox: the same, floating point;
 ///   QPlainTextEdit, QTextEdit: Lines; QListWidget: Items; QStatusBar: SimpleText
 /// - QMenu and QAction (menu items): Caption (with "&" accelerator), Hint (status tip), Name;
-///   QMenuBar: Name; QTimer: Interval, Name; any other object: Name
+///   QMenuBar: Name; QTimer: Interval (10 ms at least), Name; any other object: Name
 /// - Font: Color (VCL colour 0x00BBGGRR), Height (-pixels), Name (family), Size (points at
 ///   96 pixels per inch), Style (other kind)
 /// Texts cross with CR LF line breaks, as language files expect. Setting Name throws

@@ -277,6 +277,95 @@ TEST_F(ErrorGuard, RenamesAComponentWhoseNameIsACaptionKey)
     EXPECT_EQ(m_refusing->name(), s("CloseButton"));
 }
 
+TEST_F(ErrorGuard, AppliesEveryOtherEntryBeforeRaisingTheFirstRefusal)
+{
+    use(s("[LngCaptions]\r\nPlay=Wiedergabe\r\n"
+          "[LngControls]\r\nOKButton.Caption=Vorher\r\nOKButton.Name=Disc Button\r\n"
+          "ButtonPlay.Hint=Nachher\r\nButtonPlay.Name=2nd\r\n"
+          "[Translations]\r\nFormTest.Caption=Fenster\r\n"));
+    m_next->text(s("Hint"), QString());
+    try {
+        m_lang.TranslateForm(m_window);
+        ADD_FAILURE() << "the refused name was not reported";
+    } catch (const InvalidArgument &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(s("Disc Button"))) << e.what();
+    }
+    EXPECT_EQ(m_refusing->textOf(s("Caption")), s("Vorher"));
+    EXPECT_EQ(m_refusing->name(), s("OKButton"));
+    EXPECT_EQ(m_next->textOf(s("Caption")), s("Wiedergabe"));
+    EXPECT_EQ(m_next->textOf(s("Hint")), s("Nachher"));
+    EXPECT_EQ(m_next->name(), s("ButtonPlay"));
+    EXPECT_EQ(m_window->textOf(s("Caption")), s("Fenster"));
+}
+
+TEST_F(ErrorGuard, FindsARenamedComponentByItsNewName)
+{
+    use(s("[LngControls]\r\nOKButton.Name=CloseButton\r\nCloseButton.Caption=Zu\r\n"
+          "OKButton.Caption=Nobody\r\n"));
+    m_lang.TranslateForm(m_window);
+    EXPECT_EQ(m_refusing->name(), s("CloseButton"));
+    EXPECT_EQ(m_refusing->textOf(s("Caption")), s("Zu"));
+    EXPECT_EQ(m_window->textOf(s("Caption")), s("Window"));
+}
+
+// A window that counts how often its components are listed, with a component that rewrites the
+// language file when it is given a text: a translation must use the file as it was when the
+// translation began, and list the components once, however many entries the file has.
+class ListingWindow : public FakeObject
+{
+public:
+    using FakeObject::FakeObject;
+    std::vector<ReflectedObjectPtr> components() const override
+    {
+        ++listings;
+        return FakeObject::components();
+    }
+    mutable int listings = 0;
+};
+
+class RewritingComponent : public FakeObject
+{
+public:
+    RewritingComponent(QString path, QByteArray replacement)
+        : FakeObject(s("TButton"), s("Rewriter"))
+        , m_path(std::move(path))
+        , m_replacement(std::move(replacement))
+    {
+    }
+    void setTextValue(const QString &property, const QString &value) override
+    {
+        FakeObject::setTextValue(property, value);
+        writeBytes(m_path, m_replacement);
+    }
+
+private:
+    QString m_path;
+    QByteArray m_replacement;
+};
+
+TEST_F(Translator, ReadsTheFileAndListsTheComponentsOncePerTranslation)
+{
+    QString text = s("[LngCaptions]\r\nPlay=Wiedergabe\r\nStop=Stopp\r\n[LngControls]\r\n");
+    for (int i = 0; i < 50; ++i)
+        text += s("Last.Hint=Hinweis %1\r\n").arg(i);
+    const QString path = write(text);
+    m_lang.SetLangFile(path);
+
+    auto window = std::make_shared<ListingWindow>(s("TFormTest"), s("FormTest"));
+    window->text(s("Caption"), s("Window"));
+    auto rewriter = std::make_shared<RewritingComponent>(path, encodeUtf16Le(s("[LngCaptions]\r\nStop=Halt\r\n")));
+    rewriter->text(s("Caption"), s("Play"));
+    window->add(rewriter);
+    auto last = window->add(FakeObject::make(s("TButton"), s("Last")));
+    last->text(s("Caption"), s("Stop")).text(s("Hint"), QString());
+
+    m_lang.TranslateForm(window);
+    EXPECT_EQ(rewriter->textOf(s("Caption")), s("Wiedergabe"));
+    EXPECT_EQ(last->textOf(s("Caption")), s("Stopp"));
+    EXPECT_EQ(last->textOf(s("Hint")), s("Hinweis 49"));
+    EXPECT_LE(window->listings, 2);
+}
+
 struct PathCase
 {
     const char *what;

@@ -200,6 +200,17 @@ TEST_F(QtReflection, RefusesNamesThatAreNoIdentifierOrTaken)
     EXPECT_EQ(m_form.play->objectName(), QStringLiteral("_Button2"));
 }
 
+TEST_F(QtReflection, NeverLetsATimerRunMoreOftenThanEveryTenMilliseconds)
+{
+    const std::pair<qint64, int> table[] = {{0, 10}, {1, 10}, {9, 10}, {10, 10}, {250, 250}, {-1, 500}};
+    auto timer = component(QStringLiteral("Timer1"));
+    for (const auto &[asked, expected] : table) {
+        m_form.timer->setInterval(500);
+        timer->setIntegerValue(QStringLiteral("Interval"), asked);
+        EXPECT_EQ(m_form.timer->interval(), expected) << asked;
+    }
+}
+
 TEST_F(QtReflection, PresentsLineBreaksAsCrLf)
 {
     auto label = component(QStringLiteral("Label3"));

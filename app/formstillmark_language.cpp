@@ -1,0 +1,112 @@
+// The main window's language: its files, the Language menu, and the one way the window is put
+// into a language, at start-up and on every switch.
+#include "formstillmark.h"
+
+#include <exception>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QTimer>
+
+#include "application.h"
+#include "glyphs.h"
+#include "qtreflection.h"
+#include "ui_formstillmark.h"
+
+namespace
+{
+QString g_languageFolder;
+}
+
+QString TForm_Stillmark::TranslateMessage(const QString &text) const
+{
+    return LangChanger1.TranslateMessage(text);
+}
+
+QString TForm_Stillmark::languageFilePath() const
+{
+    return ::languageFilePath(languageFolder(), Settings.Language);
+}
+
+void TForm_Stillmark::prepareDialog(QWidget *dialog)
+{
+    LangChanger1.SetLangFile(languageFilePath());
+    LangChanger1.TranslateForm(stillmark::i18n::reflectWindow(dialog));
+}
+
+void TForm_Stillmark::BuildLanguageMenu()
+{
+    for (const QString &name : languageNames(languageFolder())) {
+        auto *item = new QAction(m_ui->Language1);
+        stillmark::i18n::markRuntime(item);
+        item->setText(name == Settings.Language ? QStringLiteral("+ ") + name : name);
+        // The hint is the item's lasting record of its language.
+        item->setStatusTip(name);
+        item->setCheckable(true);
+        const QPixmap flag = Glyphs::flag(name);
+        if (!flag.isNull())
+            item->setIcon(QIcon(flag));
+        connect(item, &QAction::triggered, this, [this, item] { LanguageClick(item); });
+        m_ui->Language1->addAction(item);
+    }
+}
+
+void TForm_Stillmark::LanguageClick(QAction *item)
+{
+    QString name = item->text();
+    name.remove(QStringLiteral("+ "));
+    name.remove(QLatin1Char('&'));
+    Settings.Language = name;
+    const QString error = applyLanguage();
+    for (QAction *other : m_ui->Language1->actions()) {
+        const QString hint = other->statusTip();
+        other->setText(hint == name ? QStringLiteral("+ ") + hint : hint);
+    }
+    FormShow();
+    if (!error.isEmpty())
+        Application::showException(error);
+}
+
+QString TForm_Stillmark::applyLanguage()
+{
+    const stillmark::i18n::ReflectedObjectPtr window = stillmark::i18n::reflectWindow(this);
+    m_designedTexts.restore(*window);
+    m_qtTranslations.use(Settings.Language);
+    LangChanger1.SetLangFile(languageFilePath());
+    QString error;
+    try {
+        LangChanger1.TranslateForm(window);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    m_designedTexts.recordTranslated(*window);
+    // Run-time items are no components: the translator never sees them.
+    if (m_openDiscItem)
+        m_openDiscItem->setText(TranslateMessage(QStringLiteral("Open ...")));
+    return error;
+}
+
+QString TForm_Stillmark::programFolder()
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+QString TForm_Stillmark::languageFolder()
+{
+    return g_languageFolder.isEmpty() ? programFolder() : g_languageFolder;
+}
+
+void TForm_Stillmark::setLanguageFolder(const QString &folder)
+{
+    g_languageFolder = folder;
+}
+
+void TForm_Stillmark::FormCreate()
+{
+    LangChanger1.SetWindowLister(stillmark::i18n::openWindows);
+    const QString error = applyLanguage();
+    // A refused entry must not stop the start: it is shown once the window can be.
+    if (!error.isEmpty())
+        QTimer::singleShot(0, this, [error] { Application::showException(error); });
+}
