@@ -560,6 +560,26 @@ bool TForm_Stillmark::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+void TForm_Stillmark::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        keepTransportLeftToRight();
+}
+
+void TForm_Stillmark::keepTransportLeftToRight()
+{
+    // Time runs left to right in every language: backwards stays left of Play, forwards right,
+    // even where a right-to-left window mirrors the rest of the tool bar.
+    QToolButton *left = m_ui->JvSpeedButtonLeft;
+    QToolButton *right = m_ui->JvSpeedButtonRight;
+    if (left->x() > right->x()) {
+        const QRect leftPlace = left->geometry();
+        left->setGeometry(right->geometry());
+        right->setGeometry(leftPlace);
+    }
+}
+
 void TForm_Stillmark::closeEvent(QCloseEvent *event)
 {
     if (!m_closed) {

@@ -132,12 +132,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void showStatus(const QString &text);
     /// Runs a handler's work; a failure is shown as `what` (translated) and the error's text.
     template <class Work> void reportFailure(const char *what, Work &&work);
     void openStartDisc();
+    void keepTransportLeftToRight();
     /// Puts the window into Settings.Language, the same whether at start-up or on a switch:
     /// designed texts back, Qt's own translation, the language file, the run-time menu items.
     /// Returns the message of an entry the window refused; every other entry still applies.

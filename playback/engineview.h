@@ -29,6 +29,13 @@ public:
     /// Shows the engine's newest frame now, without waiting for the queued wake-up, so that
     /// what the screen shows and what a grab copies are the same frame.
     void syncNow();
+    /// Shows the frame on screen again even though it is not new (a snapshot or Play drew
+    /// over it).
+    void showCurrentAgain()
+    {
+        m_lastSerial = 0;
+        syncNow();
+    }
 
 signals:
     /// A new frame is on screen.

@@ -162,6 +162,9 @@ void PlaybackController::play()
     view->viewport()->update();
     if (!engine().GetGraphCreated())
         connectDisc();
+    // The cleared picture lies under the video: a frame that stays (paused, held at speed 0)
+    // must be seen again, not the blank.
+    m_engineView->showCurrentAgain();
 
     m_state.CurrentTitle = -1;
     m_state.CurrentChapter = -1;

@@ -183,7 +183,9 @@ void PlayerModelTest::checkPicture()
         << (engine().CurrentFrame() ? "title " + std::to_string(engine().CurrentFrame()->title) + " frame "
                                           + std::to_string(engine().CurrentFrame()->frameIndex)
                                     : std::string("no frame"))
-        << "). Steps: " << trail();
+        << "); view: " << (ui().ImageEnView1->videoFrame().isNull() ? "no video frame" : "video frame") << ", picture "
+        << ui().ImageEnView1->picture().width() << "x" << ui().ImageEnView1->picture().height()
+        << (ui().ImageEnView1->hasContent() ? " captured" : " blank") << ". Steps: " << trail();
     m_model.landing.reset();
     if (menuShown() || m_model.mode == GraphState::Stopped)
         return;

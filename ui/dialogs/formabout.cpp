@@ -125,6 +125,8 @@ void TFormAbout::showEvent(QShowEvent* event)
 {
     fitLinkLabel(m_ui->Label7);
     fitLinkLabel(m_ui->Label9);
+    // The label pairs are placed by hand: a right-to-left language reads them from the right.
+    placeForDirection(m_ui->Panel2);
     QDialog::showEvent(event);
 }
 

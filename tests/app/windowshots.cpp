@@ -1,0 +1,97 @@
+// Writes a screenshot of every window of the program in each shipped language into the folder
+// given as the first argument, the disc folder as the second, so that clipped or colliding texts
+// can be seen. Run it under a real X server:
+//   xvfb-run -a -s "-screen 0 1400x900x24" build/release/bin/stillmark_window_shots shots build/release/testdiscs
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QMenu>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "formabout.h"
+#include "formhelp.h"
+#include "formrecom.h"
+#include "formstillmark.h"
+#include "playback/discopendialog.h"
+#include "playback/formsetposition.h"
+#include "savedialog.h"
+#include "ui_formstillmark.h"
+#include "windowtesting.h"
+
+namespace
+{
+bool save(QWidget &widget, const QDir &folder, const QString &name)
+{
+    pumpFor(150);
+    const bool saved = widget.grab().save(folder.filePath(name + QStringLiteral(".png")), "PNG");
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(folder.filePath(name + QStringLiteral(".png"))));
+    return saved;
+}
+
+bool shoot(TForm_Stillmark &window, QWidget &dialog, const QDir &folder, const QString &name)
+{
+    window.prepareDialog(&dialog);
+    dialog.show();
+    const bool ok = save(dialog, folder, name);
+    dialog.hide();
+    return ok;
+}
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    const QDir folder(args.value(1, QStringLiteral(".")));
+    const QString discs = args.value(2);
+    QDir().mkpath(folder.path());
+    bool ok = true;
+    for (const QString language : {"English", "German", "Russian", "Arabic"}) {
+        QTemporaryDir home;
+        {
+            QSettings settings(home.filePath("user.conf"), QSettings::IniFormat);
+            settings.setValue("Options/Language", language);
+            settings.setValue("Options/FirstStart", 0);
+        }
+        TForm_Stillmark window(SettingsStore(home.filePath("user.conf"), home.filePath("machine.conf"), home.filePath("Pictures")));
+        window.show();
+        if (!discs.isEmpty()) {
+            window.OpenDisc(discs + QStringLiteral("/pal"));
+            waitUntil([&] { return !window.ui()->ImageEnView1->videoFrame().isNull(); }, 3000);
+            pumpFor(300);
+            window.ButtonPlayPauseClick();
+        }
+        const QString tag = language.toLower();
+        ok = save(window, folder, "main_" + tag) && ok;
+        window.ui()->ComboBoxSpeed->showPopup();
+        ok = save(*window.ui()->ComboBoxSpeed->view()->window(), folder, "speedlist_" + tag) && ok;
+        window.ui()->ComboBoxSpeed->hidePopup();
+
+        TFormHelp help(language, window.Links, &window);
+        ok = shoot(window, help, folder, "help_" + tag) && ok;
+        TFormAbout about(window.VersionText, window.Links, &window);
+        ok = shoot(window, about, folder, "about_" + tag) && ok;
+        TFormRecom recom(window.Links, &window);
+        ok = shoot(window, recom, folder, "recommendations_" + tag) && ok;
+        TFormSetPosition position(&window);
+        ok = shoot(window, position, folder, "setposition_" + tag) && ok;
+        DiscOpenDialog open(&window, [&window](const QString &text) { return window.TranslateMessage(text); });
+        open.resize(800, 500);
+        open.show();
+        ok = save(open, folder, "open_" + tag) && ok;
+        open.hide();
+        SaveImageDialog *saveDialog = window.SaveDialog1();
+        saveDialog->resize(900, 520);
+        saveDialog->show();
+        ok = save(*saveDialog, folder, "save_" + tag) && ok;
+        saveDialog->hide();
+        window.close();
+    }
+    return ok ? 0 : 1;
+}
