@@ -310,3 +310,19 @@ TEST_F(SnapshotWindowTest, FitLeavesNoScrollBarAtAnyHeight)
     }
 }
 }
+
+namespace
+{
+TEST_F(SnapshotWindowTest, AnOptionsFileThatCannotBeWrittenIsReportedAtClose)
+{
+    QFile blocker(m_dir.path() + "/blocker");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto window = std::make_unique<TForm_Stillmark>(
+        SettingsStore(m_dir.path() + "/blocker/user.conf", m_dir.path() + "/machine.conf", m_dir.path() + "/Pictures"));
+    window->show();
+    window->close();
+    ASSERT_EQ(m_errors.size(), 1);
+    EXPECT_TRUE(m_errors[0].startsWith("The options could not be saved. | ")) << m_errors[0].toStdString();
+}
+}
