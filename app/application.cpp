@@ -15,7 +15,7 @@ namespace
 {
 QString g_title;
 Application::ErrorDisplay g_errorDisplay;
-int g_signalPipe[2] = {-1, -1};
+int g_signalPipe[2] = { -1, -1 };
 
 void handleTerminate(int)
 {
@@ -27,8 +27,7 @@ void handleTerminate(int)
 
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
-{
-}
+{ }
 
 QString Application::title()
 {
@@ -52,7 +51,8 @@ void Application::showException(const QString &message)
         g_errorDisplay(message);
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), g_title.isEmpty() ? QStringLiteral("Stillmark") : g_title, message);
+    QMessageBox::critical(
+        QApplication::activeWindow(), g_title.isEmpty() ? QStringLiteral("Stillmark") : g_title, message);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

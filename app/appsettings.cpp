@@ -74,8 +74,7 @@ SettingsStore::SettingsStore(QString userFile, QString machineFile, QString pict
     : m_userFile(std::move(userFile))
     , m_machineFile(std::move(machineFile))
     , m_picturesFolder(std::move(picturesFolder))
-{
-}
+{ }
 
 SettingsStore SettingsStore::forCurrentUser()
 {
@@ -149,9 +148,10 @@ LinkSettings SettingsStore::loadLinks() const
     const QSettings machine(m_machineFile, QSettings::IniFormat);
     const auto read = [&](const char *name, QString &value) {
         const QString path = QStringLiteral("Links/") + QLatin1String(name);
-        for (const QSettings *store : {&user, &machine}) {
+        for (const QSettings *store : { &user, &machine }) {
             const QVariant stored = store->value(path);
-            if (stored.isValid() && stored.metaType().id() != QMetaType::QStringList && !stored.toString().trimmed().isEmpty()) {
+            if (stored.isValid() && stored.metaType().id() != QMetaType::QStringList
+                && !stored.toString().trimmed().isEmpty()) {
                 value = stored.toString().trimmed();
                 return;
             }

@@ -48,6 +48,5 @@ private:
     QString m_picturesFolder;
 };
 
-
 /// A language name is used as a file-name stem, so only a bare name is acceptable.
 bool isBareLanguageName(const QString &name);

@@ -3,38 +3,37 @@
 #include <cmath>
 
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QUrl>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QTextEdit>
 #include <QTimer>
+#include <QUrl>
 
 #include "application.h"
-#include "playback/discopendialog.h"
-#include "errorreport.h"
 #include "capture.h"
+#include "errorreport.h"
 #include "formabout.h"
 #include "formhelp.h"
 #include "formrecom.h"
-#include "imageformats.h"
-#include "savedialog.h"
-#include "snapshotsaver.h"
 #include "glyphs.h"
+#include "imageformats.h"
 #include "opticaldrives.h"
+#include "playback/discopendialog.h"
 #include "playback/formsetposition.h"
 #include "playback/timetext.h"
+#include "savedialog.h"
+#include "snapshotsaver.h"
 #include "stillmark_version.h"
 #include "ui_formstillmark.h"
-
 
 namespace
 {
@@ -55,8 +54,8 @@ class OwnDirectionStyle : public QProxyStyle
 public:
     using QProxyStyle::QProxyStyle;
 
-    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-                     const QWidget *widget) const override
+    void drawControl(
+        ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override
     {
         painter->save();
         painter->setLayoutDirection(option->direction);
@@ -78,7 +77,7 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     // Mirrored in a right-to-left window, "<<" would read ">>" and the two would swap meaning.
     auto *ownDirection = new OwnDirectionStyle;
     ownDirection->setParent(this);
-    for (QToolButton *search : {m_ui->JvSpeedButtonLeft, m_ui->JvSpeedButtonRight}) {
+    for (QToolButton *search : { m_ui->JvSpeedButtonLeft, m_ui->JvSpeedButtonRight }) {
         search->setLayoutDirection(Qt::LeftToRight);
         search->setStyle(ownDirection);
     }
@@ -117,9 +116,11 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     controls.view = m_ui->ImageEnView1;
     controls.status = m_ui->StatusBar1;
     controls.title = &Application::title;
-    m_player = new PlaybackController(*this, controls, [this](const QString &text) { return TranslateMessage(text); }, this);
+    m_player = new PlaybackController(
+        *this, controls, [this](const QString &text) { return TranslateMessage(text); }, this);
     m_saveDialog = new SaveImageDialog(this);
-    m_saver = std::make_unique<SnapshotSaver>(m_ui->ImageEnView1, m_saveDialog, [this] { return m_player->grabFrame(); });
+    m_saver
+        = std::make_unique<SnapshotSaver>(m_ui->ImageEnView1, m_saveDialog, [this] { return m_player->grabFrame(); });
 
     VersionText = QStringLiteral(STILLMARK_VERSION_TEXT);
     Application::setTitle(QStringLiteral("Stillmark ") + VersionText);
@@ -181,7 +182,7 @@ TForm_Stillmark::~TForm_Stillmark()
     QCoreApplication::instance()->removeEventFilter(this);
 }
 
-template <class Work> void TForm_Stillmark::reportFailure(const char *what, Work &&work)
+template<class Work> void TForm_Stillmark::reportFailure(const char *what, Work &&work)
 {
     try {
         work();
@@ -262,7 +263,8 @@ void TForm_Stillmark::BuildDiscMenu()
 
 void TForm_Stillmark::ButtonDVDClick()
 {
-    const QPoint below(m_ui->v->x() + m_ui->ButtonDVD->x(), m_ui->v->y() + m_ui->ButtonDVD->y() + m_ui->ButtonDVD->height());
+    const QPoint below(
+        m_ui->v->x() + m_ui->ButtonDVD->x(), m_ui->v->y() + m_ui->ButtonDVD->y() + m_ui->ButtonDVD->height());
     m_popupMenuDisc->popup(centralWidget()->mapToGlobal(below));
 }
 
@@ -423,7 +425,8 @@ void TForm_Stillmark::ButtonSnapshotClick()
         const SnapshotOutcome outcome = m_saver->takeSnapshot(FramePicked, Settings, DefaultOutputFolder);
         switch (outcome.result) {
         case SnapshotOutcome::Result::Saved:
-            showStatus(TranslateMessage(QStringLiteral("Screenshot is saved to")) + QLatin1Char(' ') + outcome.fileName);
+            showStatus(
+                TranslateMessage(QStringLiteral("Screenshot is saved to")) + QLatin1Char(' ') + outcome.fileName);
             BlinkCount = 0;
             Timer2()->start();
             break;

@@ -137,7 +137,7 @@ protected:
 private:
     void showStatus(const QString &text);
     /// Runs a handler's work; a failure is shown as `what` (translated) and the error's text.
-    template <class Work> void reportFailure(const char *what, Work &&work);
+    template<class Work> void reportFailure(const char *what, Work &&work);
     void openStartDisc();
     void keepTransportLeftToRight();
     /// Puts the window into Settings.Language, the same whether at start-up or on a switch:

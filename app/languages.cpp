@@ -20,7 +20,7 @@ bool isLanguageFile(const QFileInfo &info)
 QFileInfoList candidates(const QString &folder, const QString &pattern)
 {
     QDir dir(folder);
-    dir.setNameFilters({pattern});
+    dir.setNameFilters({ pattern });
     // Name filters ignore letter case here; a link is judged by what it points to.
     dir.setFilter(QDir::Files | QDir::Hidden);
     dir.setSorting(QDir::Name);
@@ -87,7 +87,7 @@ bool QtTranslations::use(const QString &languageName)
         return false;
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(QLocale(*language), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
     if (!QCoreApplication::installTranslator(translator.get()))
         return false;

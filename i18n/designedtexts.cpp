@@ -6,14 +6,15 @@
 
 #include <QLoggingCategory>
 
-namespace stillmark::i18n {
+namespace stillmark::i18n
+{
 
 Q_LOGGING_CATEGORY(lcDesignedTexts, "stillmark.i18n.designed", QtInfoMsg)
 
-namespace {
+namespace
+{
 
-using TextVisitor = std::function<void(ReflectedObject &object, const PropertyInfo &property,
-                                       const QString &key)>;
+using TextVisitor = std::function<void(ReflectedObject &object, const PropertyInfo &property, const QString &key)>;
 
 // A font or an action holds no further objects; the limit only guards against endless nesting.
 constexpr int kMaxNesting = 2;
@@ -23,8 +24,7 @@ bool isText(PropertyKind kind)
     return kind == PropertyKind::Text || kind == PropertyKind::TextList;
 }
 
-void visitObject(ReflectedObject &object, int depth, std::unordered_set<const void *> &seen,
-                 const TextVisitor &visit)
+void visitObject(ReflectedObject &object, int depth, std::unordered_set<const void *> &seen, const TextVisitor &visit)
 {
     if (!seen.insert(object.identity()).second)
         return;
@@ -55,11 +55,11 @@ void DesignedTexts::restore(ReflectedObject &window)
 {
     visitTexts(window, [this](ReflectedObject &object, const PropertyInfo &property, const QString &key) {
         const bool list = property.kind == PropertyKind::TextList;
-        const Value now = list ? Value{{}, object.listValue(property.name)}
-                               : Value{object.textValue(property.name), {}};
+        const Value now
+            = list ? Value { {}, object.listValue(property.name) } : Value { object.textValue(property.name), {} };
         const auto found = m_entries.find(key);
         if (found == m_entries.end()) {
-            m_entries.insert(key, Entry{now, {}, false});
+            m_entries.insert(key, Entry { now, {}, false });
             return;
         }
         const Entry &entry = *found;
@@ -83,9 +83,8 @@ void DesignedTexts::recordTranslated(ReflectedObject &window)
         const auto found = m_entries.find(key);
         if (found == m_entries.end())
             return;
-        found->translated = property.kind == PropertyKind::TextList
-            ? Value{{}, object.listValue(property.name)}
-            : Value{object.textValue(property.name), {}};
+        found->translated = property.kind == PropertyKind::TextList ? Value { {}, object.listValue(property.name) }
+                                                                    : Value { object.textValue(property.name), {} };
         found->translatedKnown = true;
     });
 }

@@ -6,7 +6,8 @@
 
 #include "reflection.h"
 
-namespace stillmark::i18n {
+namespace stillmark::i18n
+{
 
 /// The texts a window was built with, kept so that a change of language starts from them.
 ///

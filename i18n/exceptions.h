@@ -4,7 +4,8 @@
 
 #include "errors.h"
 
-namespace stillmark::i18n {
+namespace stillmark::i18n
+{
 
 /// The program's error hierarchy, constructed from the translator's own texts.
 using Exception = stillmark::Exception;
@@ -15,8 +16,7 @@ class RuntimeError : public stillmark::RuntimeError
 public:
     explicit RuntimeError(const QString &message)
         : stillmark::RuntimeError(message.toStdString())
-    {
-    }
+    { }
 };
 
 /// A value that the receiver refuses, such as a component name that is no identifier.
@@ -25,8 +25,7 @@ class InvalidArgument : public stillmark::InvalidArgument
 public:
     explicit InvalidArgument(const QString &message)
         : stillmark::InvalidArgument(message.toStdString())
-    {
-    }
+    { }
 };
 
 } // namespace stillmark::i18n

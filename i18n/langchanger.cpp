@@ -10,11 +10,13 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
-namespace stillmark::i18n {
+namespace stillmark::i18n
+{
 
 Q_LOGGING_CATEGORY(lcI18n, "stillmark.i18n", QtInfoMsg)
 
-namespace {
+namespace
+{
 
 const QString kCaptions = QStringLiteral("LngCaptions");
 const QString kControls = QStringLiteral("LngControls");
@@ -73,8 +75,7 @@ QString foldName(const QString &name)
 class FirstError
 {
 public:
-    template<typename Step>
-    void attempt(Step &&step)
+    template<typename Step> void attempt(Step &&step)
     {
         try {
             step();
@@ -148,8 +149,7 @@ class TLangChanger::ComponentIndex
 public:
     explicit ComponentIndex(const ReflectedObject &window)
         : m_window(window)
-    {
-    }
+    { }
 
     ReflectedObjectPtr find(const QString &name)
     {
@@ -184,10 +184,9 @@ private:
 TLangChanger::TLangChanger()
     : m_separator(kDefaultSeparator)
     , m_lngPostfix(kDefaultPostfix)
-    , m_excludeProperties{QStringLiteral("Category"), QStringLiteral("DefaultExt")}
+    , m_excludeProperties { QStringLiteral("Category"), QStringLiteral("DefaultExt") }
     , m_decimalSeparator(QLocale::system().decimalPoint())
-{
-}
+{ }
 
 void TLangChanger::SetLangFile(const QString &path)
 {
@@ -208,8 +207,7 @@ void TLangChanger::SetLangFile(const QString &path)
         return;
 
     QSaveFile out(m_langFile);
-    if (out.open(QIODevice::WriteOnly) && out.write(normalised.bytes) == normalised.bytes.size()
-        && out.commit()) {
+    if (out.open(QIODevice::WriteOnly) && out.write(normalised.bytes) == normalised.bytes.size() && out.commit()) {
         return;
     }
     // A read-only install must still start: keep the normalised text for this file instead.
@@ -235,7 +233,7 @@ std::optional<LangFile> TLangChanger::readLangFile() const
 std::vector<ReflectedObjectPtr> TLangChanger::windowsToTranslate(const ReflectedObjectPtr &form) const
 {
     if (form)
-        return {form};
+        return { form };
     if (m_windowLister)
         return m_windowLister();
     return {};
@@ -334,15 +332,14 @@ void TLangChanger::translateCaptions(ReflectedObject &object, const i18n::LangFi
     }
 }
 
-void TLangChanger::ChangeProperty(ReflectedObject &form, const QString &path,
-                                  const QString &value) const
+void TLangChanger::ChangeProperty(ReflectedObject &form, const QString &path, const QString &value) const
 {
     ComponentIndex index(form);
     changeProperty(form, index, path, value);
 }
 
-void TLangChanger::changeProperty(ReflectedObject &form, ComponentIndex &index, const QString &path,
-                                  const QString &value) const
+void TLangChanger::changeProperty(
+    ReflectedObject &form, ComponentIndex &index, const QString &path, const QString &value) const
 {
     ReflectedObjectPtr component;
     ReflectedObjectPtr holder;
@@ -450,8 +447,7 @@ void TLangChanger::TranslateStrings(QStringList &lines, const QString &section) 
     }
 }
 
-std::optional<PropertyKind> TLangChanger::GetPropertyType(const ReflectedObject &object,
-                                                          const QString &property)
+std::optional<PropertyKind> TLangChanger::GetPropertyType(const ReflectedObject &object, const QString &property)
 {
     if (const std::optional<PropertyInfo> info = findProperty(object, property))
         return info->kind;

@@ -9,7 +9,8 @@
 #include "langfile.h"
 #include "reflection.h"
 
-namespace stillmark::i18n {
+namespace stillmark::i18n
+{
 
 /// The translator: puts windows and messages into the language of the current language file.
 ///
@@ -52,8 +53,7 @@ public:
     void ChangeProperty(ReflectedObject &form, const QString &path, const QString &value) const;
 
     /// The kind of the object's property of that name (any letter case); none without one.
-    static std::optional<PropertyKind> GetPropertyType(const ReflectedObject &object,
-                                                       const QString &property);
+    static std::optional<PropertyKind> GetPropertyType(const ReflectedObject &object, const QString &property);
     /// Every CR LF written as "{\n}".
     static QString RemoveEnter(const QString &text);
     /// Every "{\n}" turned into CR LF.
@@ -79,8 +79,7 @@ private:
 
     std::optional<i18n::LangFile> readLangFile() const;
     void translateCaptions(ReflectedObject &object, const i18n::LangFile &file) const;
-    void changeProperty(ReflectedObject &form, ComponentIndex &index, const QString &path,
-                        const QString &value) const;
+    void changeProperty(ReflectedObject &form, ComponentIndex &index, const QString &path, const QString &value) const;
     std::vector<ReflectedObjectPtr> windowsToTranslate(const ReflectedObjectPtr &form) const;
     std::optional<double> parseFloat(const QString &value) const;
 

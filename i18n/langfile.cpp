@@ -6,9 +6,11 @@
 
 #include "exceptions.h"
 
-namespace stillmark::i18n {
+namespace stillmark::i18n
+{
 
-namespace {
+namespace
+{
 
 QString decodeUtf16Le(const QByteArray &bytes, qsizetype offset)
 {
@@ -98,7 +100,7 @@ LangFile LangFile::parse(const QByteArray &bytes)
             continue;
         if (line.size() >= 2 && line.startsWith(u'[') && line.endsWith(u']')) {
             const QString name = trimBlanks(QStringView(line).mid(1, line.size() - 2));
-            all.push_back(LangSection{name, {}});
+            all.push_back(LangSection { name, {} });
             // A section named again hides the earlier one entirely.
             latest.insert(foldKey(name), int(all.size()) - 1);
             current = &all.back();
@@ -108,11 +110,11 @@ LangFile LangFile::parse(const QByteArray &bytes)
             continue;
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0) {
-            current->lines.push_back(LangLine{line, {}, false});
+            current->lines.push_back(LangLine { line, {}, false });
             continue;
         }
-        current->lines.push_back(LangLine{trimBlanks(QStringView(line).left(eq)),
-                                          trimBlanks(QStringView(line).mid(eq + 1)), true});
+        current->lines.push_back(
+            LangLine { trimBlanks(QStringView(line).left(eq)), trimBlanks(QStringView(line).mid(eq + 1)), true });
     }
 
     LangFile file;
@@ -189,7 +191,7 @@ void LangFile::setValue(const QString &sectionName, const QString &key, const QS
 {
     int s = sectionIndex(sectionName);
     if (s < 0) {
-        m_sections.push_back(LangSection{sectionName, {}});
+        m_sections.push_back(LangSection { sectionName, {} });
         m_keyIndex.emplace_back();
         s = int(m_sections.size()) - 1;
         m_sectionIndex.insert(foldKey(sectionName), s);
@@ -198,10 +200,10 @@ void LangFile::setValue(const QString &sectionName, const QString &key, const QS
     const QString folded = foldKey(key);
     const int line = m_keyIndex[s].value(folded, -1);
     if (line >= 0) {
-        lines[line] = LangLine{key, value, true};
+        lines[line] = LangLine { key, value, true };
         return;
     }
-    lines.push_back(LangLine{key, value, true});
+    lines.push_back(LangLine { key, value, true });
     m_keyIndex[s].insert(folded, int(lines.size()) - 1);
 }
 
@@ -255,11 +257,11 @@ NormalisedText normaliseLanguageText(const QByteArray &raw)
         }
         return true;
     };
-    if (starts({0xEF, 0xBB, 0xBF})) {
+    if (starts({ 0xEF, 0xBB, 0xBF })) {
         text = QString::fromUtf8(raw.mid(3));
-    } else if (starts({0xFF, 0xFE})) {
+    } else if (starts({ 0xFF, 0xFE })) {
         text = decodeUtf16Le(raw, 2);
-    } else if (starts({0xFE, 0xFF})) {
+    } else if (starts({ 0xFE, 0xFF })) {
         QStringDecoder decoder(QStringConverter::Utf16BE);
         text = decoder(raw.mid(2));
     } else {

@@ -9,7 +9,8 @@
 #include <QStringList>
 #include <QStringView>
 
-namespace stillmark::i18n {
+namespace stillmark::i18n
+{
 
 /// Blanks are every character of code 32 or lower, control characters included.
 bool isBlank(QChar c);

@@ -8,11 +8,13 @@
 #include <QStringList>
 #include <QtGlobal>
 
-namespace stillmark::i18n {
+namespace stillmark::i18n
+{
 
 /// The kinds a published property can have. Lists of text are told apart from other
 /// objects so that a path entry can replace their items.
-enum class PropertyKind {
+enum class PropertyKind
+{
     Text,
     Integer,
     Float,

@@ -9,9 +9,11 @@ extern "C" {
 
 #include "medialog.h"
 
-namespace stillmark::media {
+namespace stillmark::media
+{
 
-namespace {
+namespace
+{
 
 AVCodecID codecFor(StreamKind kind)
 {
@@ -34,8 +36,7 @@ AVCodecID codecFor(StreamKind kind)
 AudioDecoder::AudioDecoder()
     : m_packet(av_packet_alloc())
     , m_frame(av_frame_alloc())
-{
-}
+{ }
 
 AudioDecoder::~AudioDecoder()
 {
@@ -58,7 +59,7 @@ bool AudioDecoder::open(StreamKind kind)
 {
     close();
     m_kind = kind;
-    const AVCodec* codec = avcodec_find_decoder(codecFor(kind));
+    const AVCodec *codec = avcodec_find_decoder(codecFor(kind));
     if (!codec || !m_packet || !m_frame)
         return false;
     m_context = avcodec_alloc_context3(codec);
@@ -84,29 +85,31 @@ void AudioDecoder::flush()
     }
 }
 
-void AudioDecoder::decode(StreamKind kind, const uint8_t* data, size_t size, const PcmCallback& onPcm)
+void AudioDecoder::decode(StreamKind kind, const uint8_t *data, size_t size, const PcmCallback &onPcm)
 {
     if ((!m_context || kind != m_kind) && !open(kind))
         return;
-    m_input.parse(m_parser, m_context, data, size, AV_NOPTS_VALUE, [&](uint8_t* packet, int packetSize) {
+    m_input.parse(m_parser, m_context, data, size, AV_NOPTS_VALUE, [&](uint8_t *packet, int packetSize) {
         m_packet->data = packet;
         m_packet->size = packetSize;
         sendPacket(m_packet, onPcm);
     });
 }
 
-void AudioDecoder::sendPacket(AVPacket* packet, const PcmCallback& onPcm)
+void AudioDecoder::sendPacket(AVPacket *packet, const PcmCallback &onPcm)
 {
     if (avcodec_send_packet(m_context, packet) < 0)
         return; // a damaged frame: the next one decodes on its own
     while (avcodec_receive_frame(m_context, m_frame) == 0) {
         const int rate = m_frame->sample_rate;
         const uint64_t layout = m_frame->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? m_frame->ch_layout.u.mask : 0;
-        if (!m_resampler || rate != m_resamplerRate || m_frame->format != m_resamplerFormat || layout != m_resamplerLayout) {
+        if (!m_resampler || rate != m_resamplerRate || m_frame->format != m_resamplerFormat
+            || layout != m_resamplerLayout) {
             swr_free(&m_resampler);
             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
             if (swr_alloc_set_opts2(&m_resampler, &stereo, AV_SAMPLE_FMT_S16, rate, &m_frame->ch_layout,
-                    AVSampleFormat(m_frame->format), rate, 0, nullptr) < 0
+                    AVSampleFormat(m_frame->format), rate, 0, nullptr)
+                    < 0
                 || swr_init(m_resampler) < 0) {
                 swr_free(&m_resampler);
                 av_frame_unref(m_frame);
@@ -117,9 +120,9 @@ void AudioDecoder::sendPacket(AVPacket* packet, const PcmCallback& onPcm)
             m_resamplerLayout = layout;
         }
         m_pcm.resize(size_t(m_frame->nb_samples + 256) * 2);
-        uint8_t* outPlanes[1] = {reinterpret_cast<uint8_t*>(m_pcm.data())};
+        uint8_t *outPlanes[1] = { reinterpret_cast<uint8_t *>(m_pcm.data()) };
         const int frames = swr_convert(m_resampler, outPlanes, m_frame->nb_samples + 256,
-            const_cast<const uint8_t**>(m_frame->extended_data), m_frame->nb_samples);
+            const_cast<const uint8_t **>(m_frame->extended_data), m_frame->nb_samples);
         if (frames > 0)
             onPcm(m_pcm.data(), frames, rate);
         av_frame_unref(m_frame);

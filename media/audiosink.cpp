@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace stillmark::media {
+namespace stillmark::media
+{
 
 bool NullAudioSink::open(int sampleRate, int channels)
 {
@@ -14,7 +15,7 @@ bool NullAudioSink::open(int sampleRate, int channels)
     return m_sampleRate > 0;
 }
 
-bool NullAudioSink::write(const int16_t*, int frames)
+bool NullAudioSink::write(const int16_t *, int frames)
 {
     std::lock_guard lock(m_mutex);
     if (m_sampleRate <= 0 || frames < 0)

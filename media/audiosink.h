@@ -4,25 +4,27 @@
 #include <cstdint>
 #include <mutex>
 
-namespace stillmark::media {
+namespace stillmark::media
+{
 
 /**
  * Where the engine sends decoded sound: signed 16-bit interleaved PCM.
  *
  * The engine calls every method from its own audio thread (never from the UI thread), one call
  * at a time. `write` may block until the device has room, but no longer than about the
- * device's buffer length, so that pausing and disconnecting stay prompt. `playedSeconds` is the presentation position of the sound the listener
- * hears now, counted from `open`; the engine uses it as its clock at normal speed.
+ * device's buffer length, so that pausing and disconnecting stay prompt. `playedSeconds` is the presentation position
+ * of the sound the listener hears now, counted from `open`; the engine uses it as its clock at normal speed.
  * Implementations must not throw.
  */
-class AudioSink {
+class AudioSink
+{
 public:
     virtual ~AudioSink() = default;
 
     /// Prepares the device; false when it cannot play (the engine then plays silently).
     virtual bool open(int sampleRate, int channels) = 0;
     /// Queues `frames` sample frames (frames x channels values). Returns false on a device error.
-    virtual bool write(const int16_t* samples, int frames) = 0;
+    virtual bool write(const int16_t *samples, int frames) = 0;
     /// Seconds of sound played since `open` (or since the last `reset`).
     virtual double playedSeconds() const = 0;
     /// Holds the output; `playedSeconds` stops advancing.
@@ -39,10 +41,11 @@ public:
  * A sink that plays nothing and keeps time with the wall clock, so playback runs at the right
  * rate on machines without a sound device. Thread-safe.
  */
-class NullAudioSink final : public AudioSink {
+class NullAudioSink final : public AudioSink
+{
 public:
     bool open(int sampleRate, int channels) override;
-    bool write(const int16_t* samples, int frames) override;
+    bool write(const int16_t *samples, int frames) override;
     double playedSeconds() const override;
     void pause() override;
     void resume() override;

@@ -12,9 +12,11 @@
 
 #include "dvdlogging.h"
 
-namespace stillmark::media {
+namespace stillmark::media
+{
 
-namespace {
+namespace
+{
 
 int fromBcd(uint8_t value)
 {
@@ -22,36 +24,37 @@ int fromBcd(uint8_t value)
 }
 
 /// Frames in a BCD playback time, at the rate its two top frame bits name (3 = 30, else 25).
-int64_t timeToFrames(const dvd_time_t& time)
+int64_t timeToFrames(const dvd_time_t &time)
 {
     const int fps = (time.frame_u >> 6) == 3 ? 30 : 25;
-    const int64_t seconds = (int64_t(fromBcd(time.hour)) * 60 + fromBcd(time.minute)) * 60
-        + fromBcd(time.second);
+    const int64_t seconds = (int64_t(fromBcd(time.hour)) * 60 + fromBcd(time.minute)) * 60 + fromBcd(time.second);
     return seconds * fps + fromBcd(time.frame_u & 0x3f);
 }
 
-bool isSkippedAngleCell(const cell_playback_t& cell)
+bool isSkippedAngleCell(const cell_playback_t &cell)
 {
     return cell.block_type == BLOCK_TYPE_ANGLE_BLOCK && cell.block_mode != BLOCK_MODE_FIRST_CELL;
 }
 
-struct IfoCloser {
-    void operator()(ifo_handle_t* ifo) const { ifoClose(ifo); }
+struct IfoCloser
+{
+    void operator()(ifo_handle_t *ifo) const { ifoClose(ifo); }
 };
 using IfoPtr = std::unique_ptr<ifo_handle_t, IfoCloser>;
 
-struct ReaderCloser {
-    void operator()(dvd_reader_t* reader) const { DVDClose(reader); }
+struct ReaderCloser
+{
+    void operator()(dvd_reader_t *reader) const { DVDClose(reader); }
 };
 
-bool fillTitle(ifo_handle_t* vts, const title_info_t& entry, TitleInfo& title)
+bool fillTitle(ifo_handle_t *vts, const title_info_t &entry, TitleInfo &title)
 {
     if (!vts->vtsi_mat || !vts->vts_ptt_srpt || !vts->vts_pgcit)
         return false;
-    const video_attr_t& video = vts->vtsi_mat->vts_video_attr;
+    const video_attr_t &video = vts->vtsi_mat->vts_video_attr;
     title.framesPerSecond = video.video_format == 1 ? 25 : 30;
     title.height = video.video_format == 1 ? 576 : 480;
-    static const int widths[] = {720, 704, 352, 352};
+    static const int widths[] = { 720, 704, 352, 352 };
     title.width = widths[video.picture_size & 3];
     if (video.picture_size == 3)
         title.height /= 2;
@@ -59,14 +62,14 @@ bool fillTitle(ifo_handle_t* vts, const title_info_t& entry, TitleInfo& title)
     const int ttn = entry.vts_ttn;
     if (ttn < 1 || ttn > vts->vts_ptt_srpt->nr_of_srpts)
         return false;
-    const ttu_t& parts = vts->vts_ptt_srpt->title[ttn - 1];
+    const ttu_t &parts = vts->vts_ptt_srpt->title[ttn - 1];
     int64_t position = 0;
     for (int part = 0; part < parts.nr_of_ptts; ++part) {
         const int pgcn = parts.ptt[part].pgcn;
         const int pgn = parts.ptt[part].pgn;
         if (pgcn < 1 || pgcn > vts->vts_pgcit->nr_of_pgci_srp)
             return false;
-        const pgc_t* pgc = vts->vts_pgcit->pgci_srp[pgcn - 1].pgc;
+        const pgc_t *pgc = vts->vts_pgcit->pgci_srp[pgcn - 1].pgc;
         if (!pgc || pgn < 1 || pgn > pgc->nr_of_programs || !pgc->program_map || !pgc->cell_playback)
             return false;
         const int firstCell = pgc->program_map[pgn - 1];
@@ -89,9 +92,9 @@ int TitleInfo::chapterAt(int64_t frame) const
     return std::max(1, int(after - chapterStarts.begin()));
 }
 
-std::optional<DiscInfo> ReadDiscInfo(const std::string& path, std::string* error)
+std::optional<DiscInfo> ReadDiscInfo(const std::string &path, std::string *error)
 {
-    auto fail = [&](const std::string& reason) -> std::optional<DiscInfo> {
+    auto fail = [&](const std::string &reason) -> std::optional<DiscInfo> {
         if (error)
             *error = reason;
         return std::nullopt;
@@ -111,8 +114,8 @@ std::optional<DiscInfo> ReadDiscInfo(const std::string& path, std::string* error
         info.path = path;
         std::map<int, IfoPtr> titleSets;
         for (int i = 0; i < vmg->tt_srpt->nr_of_srpts; ++i) {
-            const title_info_t& entry = vmg->tt_srpt->title[i];
-            auto& vts = titleSets[entry.title_set_nr];
+            const title_info_t &entry = vmg->tt_srpt->title[i];
+            auto &vts = titleSets[entry.title_set_nr];
             if (!vts)
                 vts.reset(ifoOpen(reader.get(), entry.title_set_nr));
             TitleInfo title;
@@ -122,7 +125,7 @@ std::optional<DiscInfo> ReadDiscInfo(const std::string& path, std::string* error
             info.titles.push_back(std::move(title));
         }
         return info;
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         return fail(e.what());
     }
 }

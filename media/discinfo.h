@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-namespace stillmark::media {
+namespace stillmark::media
+{
 
 /// One title of a DVD-Video disc. Frame counts use the title's nominal rate (25 or 30).
-struct TitleInfo {
+struct TitleInfo
+{
     int number = 0;
     int framesPerSecond = 25;
     /// First frame of each chapter, in order; chapterStarts[0] is 0.
@@ -23,7 +25,8 @@ struct TitleInfo {
     int chapterAt(int64_t frame) const;
 };
 
-struct DiscInfo {
+struct DiscInfo
+{
     std::string path;
     std::vector<TitleInfo> titles;
 };
@@ -34,7 +37,7 @@ struct DiscInfo {
  * Returns nothing, with a reason in `error` when given, if no DVD-Video can be read there.
  * Never throws; messages of libdvdread go to the log, not to stdout.
  */
-std::optional<DiscInfo> ReadDiscInfo(const std::string& path, std::string* error = nullptr);
+std::optional<DiscInfo> ReadDiscInfo(const std::string &path, std::string *error = nullptr);
 
 /**
  * The time text of a frame position: "HH: MM: SS: FF", each field at least two digits,

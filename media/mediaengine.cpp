@@ -15,7 +15,8 @@
 #include "medialog.h"
 #include "opticaldrives.h"
 
-namespace stillmark::media {
+namespace stillmark::media
+{
 
 using engine::Command;
 using engine::FramePlace;
@@ -23,21 +24,21 @@ using engine::Graph;
 using engine::Reposition;
 using engine::Shared;
 
-namespace {
+namespace
+{
 
-template<typename Function>
-void guarded(const char* operation, Function&& function) noexcept
+template<typename Function> void guarded(const char *operation, Function &&function) noexcept
 {
     try {
         function();
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         mediaLog(LogLevel::Error, std::string(operation) + ": " + e.what());
     } catch (...) {
         mediaLog(LogLevel::Error, std::string(operation) + ": unknown failure");
     }
 }
 
-bool isDefault(const std::string& path)
+bool isDefault(const std::string &path)
 {
     std::string lower = path;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -45,17 +46,18 @@ bool isDefault(const std::string& path)
 }
 
 /// The first Run, Pause, menu or jump after Connect starts the disc's first-play chain.
-void startOnce(Shared& s)
+void startOnce(Shared &s)
 {
     if (!s.playback.started) {
         s.playback.started = true;
-        s.commands.push_back(Command{});
+        s.commands.push_back(Command {});
     }
 }
 
 } // namespace
 
-class MediaEngine::Impl {
+class MediaEngine::Impl
+{
 public:
     ~Impl() { disconnect(); }
 
@@ -68,12 +70,11 @@ public:
         emptyMode = GraphState::Stopped;
     }
     /// The playing graph, null without one or when no disc could be opened.
-    Shared* shared() const { return graph ? &graph->s : nullptr; }
+    Shared *shared() const { return graph ? &graph->s : nullptr; }
     /// Runs `change` on the shared state under its lock and wakes the threads.
-    template<typename Change>
-    void update(Change&& change)
+    template<typename Change> void update(Change &&change)
     {
-        Shared* s = shared();
+        Shared *s = shared();
         if (!s)
             return;
         {
@@ -110,7 +111,7 @@ void MediaEngine::Impl::connect()
     }
     errorText.clear();
     info = ReadDiscInfo(resolvedPath, &errorText);
-    dvdnav_t* nav = nullptr;
+    dvdnav_t *nav = nullptr;
     if (info && dvdnav_open2(&nav, nullptr, dvdNavLogger(), resolvedPath.c_str()) != DVDNAV_STATUS_OK) {
         errorText = nav ? dvdnav_err_to_string(nav) : "libdvdnav cannot open the disc";
         if (nav)
@@ -135,8 +136,7 @@ void MediaEngine::Impl::connect()
 
 MediaEngine::MediaEngine()
     : m_impl(std::make_unique<Impl>())
-{
-}
+{ }
 
 MediaEngine::~MediaEngine()
 {
@@ -202,7 +202,7 @@ void MediaEngine::Run()
 {
     if (m_impl->created)
         m_impl->emptyMode = GraphState::Running;
-    m_impl->update([](Shared& s) {
+    m_impl->update([](Shared &s) {
         startOnce(s);
         s.playback.run();
         const auto place = s.placeLocked();
@@ -214,7 +214,7 @@ void MediaEngine::Pause()
 {
     if (m_impl->created)
         m_impl->emptyMode = GraphState::Paused;
-    m_impl->update([](Shared& s) {
+    m_impl->update([](Shared &s) {
         startOnce(s);
         // A seek still on its way shows its target, then holds; so does a jump whose first
         // picture has not arrived yet, or the view would keep the place jumped away from.
@@ -227,7 +227,7 @@ void MediaEngine::Pause()
 void MediaEngine::Stop()
 {
     m_impl->emptyMode = GraphState::Stopped;
-    Shared* s = m_impl->shared();
+    Shared *s = m_impl->shared();
     if (!s)
         return;
     // The read-ahead goes on while stopped, so there is nothing to wait for.
@@ -239,7 +239,7 @@ void MediaEngine::Stop()
 
 GraphState MediaEngine::State() const
 {
-    const Shared* s = m_impl->shared();
+    const Shared *s = m_impl->shared();
     if (!s)
         return m_impl->emptyMode;
     std::lock_guard lock(s->mutex);
@@ -250,15 +250,16 @@ bool MediaEngine::DVDPlayAt(int title, int chapter)
 {
     bool accepted = false;
     guarded("DVDPlayAt", [&] {
-        Shared* s = m_impl->shared();
+        Shared *s = m_impl->shared();
         if (!s || title < 1 || size_t(title) > s->info.titles.size())
             return;
-        const TitleInfo& titleInfo = s->info.titles[size_t(title - 1)];
+        const TitleInfo &titleInfo = s->info.titles[size_t(title - 1)];
         if (chapter < 1 || chapter > titleInfo.chapterCount())
             return;
-        m_impl->update([&](Shared& shared) {
+        m_impl->update([&](Shared &shared) {
             shared.playback.started = true;
-            const Reposition change = shared.playback.jumpTo(FramePlace{title, titleInfo.chapterStarts[size_t(chapter - 1)]});
+            const Reposition change
+                = shared.playback.jumpTo(FramePlace { title, titleInfo.chapterStarts[size_t(chapter - 1)] });
             if (change.kind == Reposition::Kind::Backward) {
                 shared.repositionLocked(change);
                 return;
@@ -278,20 +279,20 @@ bool MediaEngine::DVDPlayAt(int title, int hours, int minutes, int seconds, int 
 {
     bool accepted = false;
     guarded("DVDPlayAt", [&] {
-        Shared* s = m_impl->shared();
+        Shared *s = m_impl->shared();
         if (!s || title < 1 || size_t(title) > s->info.titles.size())
             return;
-        for (int field : {hours, minutes, seconds, frames}) {
+        for (int field : { hours, minutes, seconds, frames }) {
             if (field < 0 || field > 255)
                 return;
         }
-        const TitleInfo& titleInfo = s->info.titles[size_t(title - 1)];
+        const TitleInfo &titleInfo = s->info.titles[size_t(title - 1)];
         const int64_t frame = ((int64_t(hours) * 60 + minutes) * 60 + seconds) * titleInfo.framesPerSecond + frames;
         if (frame >= titleInfo.lengthFrames)
             return;
-        m_impl->update([&](Shared& shared) {
+        m_impl->update([&](Shared &shared) {
             shared.playback.started = true;
-            shared.repositionLocked(shared.playback.jumpTo(FramePlace{title, frame}));
+            shared.repositionLocked(shared.playback.jumpTo(FramePlace { title, frame }));
         });
         accepted = true;
     });
@@ -303,7 +304,7 @@ void MediaEngine::DVDPlayAdvanced(bool playForward, double speed)
     guarded("DVDPlayAdvanced", [&] {
         if (!std::isfinite(speed) || speed < 0.0)
             return;
-        m_impl->update([&](Shared& s) {
+        m_impl->update([&](Shared &s) {
             s.playback.setRate(playForward, speed);
             const auto place = s.placeLocked();
             s.repositionLocked(s.playback.reconcile(place, place ? s.titleLength(place->title) : 0));
@@ -313,7 +314,7 @@ void MediaEngine::DVDPlayAdvanced(bool playForward, double speed)
 
 bool MediaEngine::PlayForward() const
 {
-    const Shared* s = m_impl->shared();
+    const Shared *s = m_impl->shared();
     if (!s)
         return true;
     std::lock_guard lock(s->mutex);
@@ -322,7 +323,7 @@ bool MediaEngine::PlayForward() const
 
 double MediaEngine::PlaySpeed() const
 {
-    const Shared* s = m_impl->shared();
+    const Shared *s = m_impl->shared();
     if (!s)
         return 1.0;
     std::lock_guard lock(s->mutex);
@@ -335,7 +336,7 @@ void MediaEngine::DVDShowMenu(DVDMenu menu)
         const int number = int(menu);
         if (number < int(DVDMenu::Title) || number > int(DVDMenu::Chapter))
             return;
-        m_impl->update([&](Shared& s) {
+        m_impl->update([&](Shared &s) {
             startOnce(s);
             Command command;
             command.kind = Command::Kind::Menu;
@@ -350,11 +351,11 @@ void MediaEngine::DVDSelectAt(int x, int y)
     guarded("DVDSelectAt", [&] {
         if (x < 0 || y < 0)
             return;
-        m_impl->update([&](Shared& s) {
+        m_impl->update([&](Shared &s) {
             if (!s.playback.started || !s.menuShown)
                 return;
             // Mouse moves come fast; only the newest position matters.
-            std::erase_if(s.commands, [](const Command& c) { return c.kind == Command::Kind::Select; });
+            std::erase_if(s.commands, [](const Command &c) { return c.kind == Command::Kind::Select; });
             Command command;
             command.kind = Command::Kind::Select;
             command.x = x;
@@ -367,7 +368,7 @@ void MediaEngine::DVDSelectAt(int x, int y)
 void MediaEngine::DVDActivateButton()
 {
     guarded("DVDActivateButton", [&] {
-        m_impl->update([&](Shared& s) {
+        m_impl->update([&](Shared &s) {
             if (!s.playback.started || !s.menuShown)
                 return;
             Command command;
@@ -379,7 +380,7 @@ void MediaEngine::DVDActivateButton()
 
 bool MediaEngine::IsMenuShown() const
 {
-    const Shared* s = m_impl->shared();
+    const Shared *s = m_impl->shared();
     if (!s)
         return false;
     std::lock_guard lock(s->mutex);
@@ -387,7 +388,7 @@ bool MediaEngine::IsMenuShown() const
     return s->menuShown && s->current && s->current->title == 0;
 }
 
-std::string MediaEngine::DVDGetProperty(const std::string& prop, const std::string& subProp) const
+std::string MediaEngine::DVDGetProperty(const std::string &prop, const std::string &subProp) const
 {
     std::string result;
     guarded("DVDGetProperty", [&] {
@@ -397,9 +398,9 @@ std::string MediaEngine::DVDGetProperty(const std::string& prop, const std::stri
     return result;
 }
 
-bool MediaEngine::GetEventCode(int& event)
+bool MediaEngine::GetEventCode(int &event)
 {
-    Shared* s = m_impl->shared();
+    Shared *s = m_impl->shared();
     if (!s)
         return false;
     std::lock_guard lock(s->mutex);
@@ -410,9 +411,9 @@ bool MediaEngine::GetEventCode(int& event)
     return true;
 }
 
-void MediaEngine::GetVideoRenderNativeSize(int& width, int& height) const
+void MediaEngine::GetVideoRenderNativeSize(int &width, int &height) const
 {
-    const Shared* s = m_impl->shared();
+    const Shared *s = m_impl->shared();
     if (!s)
         return;
     std::lock_guard lock(s->mutex);
@@ -422,13 +423,14 @@ void MediaEngine::GetVideoRenderNativeSize(int& width, int& height) const
     }
 }
 
-void MediaEngine::GetSample(VideoFrame& dest, bool resample) const
+void MediaEngine::GetSample(VideoFrame &dest, bool resample) const
 {
     guarded("GetSample", [&] {
         const auto frame = CurrentFrame();
         if (!frame || frame->isEmpty())
             return;
-        if (!resample || dest.width <= 0 || dest.height <= 0 || (dest.width == frame->width && dest.height == frame->height)) {
+        if (!resample || dest.width <= 0 || dest.height <= 0
+            || (dest.width == frame->width && dest.height == frame->height)) {
             dest = *frame;
             return;
         }
@@ -439,8 +441,9 @@ void MediaEngine::GetSample(VideoFrame& dest, bool resample) const
         scaled.pixels.assign(size_t(scaled.stride) * scaled.height, 0);
         for (int y = 0; y < scaled.height; ++y) {
             const int sourceY = int(int64_t(y) * frame->height / scaled.height);
-            const uint32_t* source = reinterpret_cast<const uint32_t*>(frame->pixels.data() + size_t(sourceY) * frame->stride);
-            uint32_t* target = reinterpret_cast<uint32_t*>(scaled.pixels.data() + size_t(y) * scaled.stride);
+            const uint32_t *source
+                = reinterpret_cast<const uint32_t *>(frame->pixels.data() + size_t(sourceY) * frame->stride);
+            uint32_t *target = reinterpret_cast<uint32_t *>(scaled.pixels.data() + size_t(y) * scaled.stride);
             for (int x = 0; x < scaled.width; ++x)
                 target[x] = source[int64_t(x) * frame->width / scaled.width];
         }
@@ -450,7 +453,7 @@ void MediaEngine::GetSample(VideoFrame& dest, bool resample) const
 
 std::shared_ptr<const VideoFrame> MediaEngine::CurrentFrame() const
 {
-    const Shared* s = m_impl->shared();
+    const Shared *s = m_impl->shared();
     if (!s)
         return nullptr;
     std::lock_guard lock(s->mutex);
@@ -480,12 +483,12 @@ std::optional<DiscInfo> MediaEngine::GetDiscInfo() const
 void MediaEngine::SetPaced(bool paced)
 {
     m_impl->paced = paced;
-    m_impl->update([paced](Shared& s) { s.paced = paced; });
+    m_impl->update([paced](Shared &s) { s.paced = paced; });
 }
 
 bool MediaEngine::WaitForSeek(std::chrono::milliseconds timeout) const
 {
-    const Shared* s = m_impl->shared();
+    const Shared *s = m_impl->shared();
     if (!s)
         return false;
     std::unique_lock lock(s->mutex);
@@ -495,7 +498,7 @@ bool MediaEngine::WaitForSeek(std::chrono::milliseconds timeout) const
 
 bool MediaEngine::WaitForEvent(std::chrono::milliseconds timeout) const
 {
-    const Shared* s = m_impl->shared();
+    const Shared *s = m_impl->shared();
     if (!s)
         return false;
     std::unique_lock lock(s->mutex);
@@ -504,7 +507,7 @@ bool MediaEngine::WaitForEvent(std::chrono::milliseconds timeout) const
 
 MediaEngine::Statistics MediaEngine::GetStatistics() const
 {
-    const Shared* s = m_impl->shared();
+    const Shared *s = m_impl->shared();
     if (!s)
         return {};
     std::lock_guard lock(s->mutex);

@@ -11,9 +11,11 @@
 #include "discinfo.h"
 #include "videoframe.h"
 
-namespace stillmark::media {
+namespace stillmark::media
+{
 
-enum class GraphState {
+enum class GraphState
+{
     Stopped,
     Paused,
     Running
@@ -24,13 +26,22 @@ inline constexpr GraphState gsPaused = GraphState::Paused;
 inline constexpr GraphState gsRunning = GraphState::Running;
 
 /// The disc's menus, as the DVD-Video standard numbers them from the title menu.
-enum class DVDMenu { Title = 0, Root, SubPicture, Audio, Angle, Chapter };
+enum class DVDMenu
+{
+    Title = 0,
+    Root,
+    SubPicture,
+    Audio,
+    Angle,
+    Chapter
+};
 
 /// Graph event: the disc has played to its end.
 inline constexpr int EventEndOfDisc = 1;
 
 /// What became of the last Connect.
-enum class DiscStatus {
+enum class DiscStatus
+{
     /// No graph (never connected, or disconnected).
     NoGraph,
     /// The disc opened and its titles were read.
@@ -59,12 +70,13 @@ enum class DiscStatus {
  * "00: 00: 06: 00" and a seek to 6 s both mean frame 180 (the stream's own clock calls that
  * picture 6.006 s). Presentation runs at the stream's real rate (29.97 for NTSC).
  */
-class MediaEngine {
+class MediaEngine
+{
 public:
     MediaEngine();
     ~MediaEngine();
-    MediaEngine(const MediaEngine&) = delete;
-    MediaEngine& operator=(const MediaEngine&) = delete;
+    MediaEngine(const MediaEngine &) = delete;
+    MediaEngine &operator=(const MediaEngine &) = delete;
 
     /// "Default" in any letter case means the first optical drive; else a drive root, a
     /// VIDEO_TS folder, its parent folder or an ISO image. Read by the next Connect.
@@ -144,18 +156,18 @@ public:
     /// names give "Invalid Property"; without a graph every name gives ""; when no disc could
     /// be opened numbers read "0" and times "00: 00: 00: 00". Title and time are those of
     /// the frame on screen.
-    std::string DVDGetProperty(const std::string& prop, const std::string& subProp) const;
+    std::string DVDGetProperty(const std::string &prop, const std::string &subProp) const;
 
     /// Takes the next pending event without waiting; false when none (or no graph).
-    bool GetEventCode(int& event);
+    bool GetEventCode(int &event);
 
     /// Native size of the video (e.g. 720 x 576); untouched when nothing has been decoded.
-    void GetVideoRenderNativeSize(int& width, int& height) const;
+    void GetVideoRenderNativeSize(int &width, int &height) const;
 
     /// Copies the frame on screen (exactly what CurrentFrame returns now) into `dest` at
     /// native size; with `resample` and a non-empty `dest`, then scales it without smoothing
     /// back to dest's previous size. `dest` is untouched when there is no frame.
-    void GetSample(VideoFrame& dest, bool resample) const;
+    void GetSample(VideoFrame &dest, bool resample) const;
 
     /// The newest presented frame (what the screen shows); null when there is none.
     std::shared_ptr<const VideoFrame> CurrentFrame() const;
@@ -180,7 +192,8 @@ public:
     /// Blocks until an event is pending or the timeout passes; true when one is pending.
     bool WaitForEvent(std::chrono::milliseconds timeout) const;
 
-    struct Statistics {
+    struct Statistics
+    {
         uint64_t framesDecoded = 0;
         uint64_t framesPresented = 0;
         uint64_t framesDropped = 0;

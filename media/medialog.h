@@ -2,9 +2,11 @@
 
 #include <string>
 
-namespace stillmark::media {
+namespace stillmark::media
+{
 
-enum class LogLevel {
+enum class LogLevel
+{
     Debug,
     Info,
     Warning,
@@ -13,6 +15,6 @@ enum class LogLevel {
 
 /// Writes one line to the media log (stderr). Debug and Info lines appear only when the
 /// environment variable STILLMARK_MEDIA_LOG is set. Thread-safe; never throws.
-void mediaLog(LogLevel level, const std::string& text);
+void mediaLog(LogLevel level, const std::string &text);
 
 } // namespace stillmark::media

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
-namespace stillmark::media {
+namespace stillmark::media
+{
 
 /// An optical drive as the kernel reports it.
-struct OpticalDrive {
+struct OpticalDrive
+{
     /// Device node, e.g. /dev/sr0.
     std::string device;
     /// Where its disc is mounted; empty when no disc is mounted.
@@ -23,6 +25,6 @@ std::vector<OpticalDrive> ListOpticalDrives();
 
 /// Where the disc now in the drive of that device node starts: its mount point when mounted
 /// (a swapped disc may be mounted elsewhere than the one before), else the node itself.
-std::string CurrentDriveRoot(const std::string& device);
+std::string CurrentDriveRoot(const std::string &device);
 
 } // namespace stillmark::media

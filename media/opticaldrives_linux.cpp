@@ -5,20 +5,23 @@
 #include <fstream>
 #include <sstream>
 
-namespace stillmark::media {
+namespace stillmark::media
+{
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
 /// /proc/mounts escapes blanks and other special characters as octal (\040).
-std::string unescapeMountField(const std::string& field)
+std::string unescapeMountField(const std::string &field)
 {
     std::string out;
     for (size_t i = 0; i < field.size(); ++i) {
         if (field[i] == '\\' && i + 3 < field.size()) {
             const std::string octal = field.substr(i + 1, 3);
-            if (octal.size() == 3 && std::all_of(octal.begin(), octal.end(), [](char c) { return c >= '0' && c <= '7'; })) {
+            if (octal.size() == 3
+                && std::all_of(octal.begin(), octal.end(), [](char c) { return c >= '0' && c <= '7'; })) {
                 out += static_cast<char>(std::stoi(octal, nullptr, 8));
                 i += 3;
                 continue;
@@ -30,7 +33,7 @@ std::string unescapeMountField(const std::string& field)
 }
 
 /// udev escapes special characters in link names as \xHH.
-std::string unescapeUdev(const std::string& name)
+std::string unescapeUdev(const std::string &name)
 {
     std::string out;
     for (size_t i = 0; i < name.size(); ++i) {
@@ -39,8 +42,7 @@ std::string unescapeUdev(const std::string& name)
                 out += static_cast<char>(std::stoi(name.substr(i + 2, 2), nullptr, 16));
                 i += 3;
                 continue;
-            } catch (...) {
-            }
+            } catch (...) { }
         }
         out += name[i];
     }
@@ -64,7 +66,7 @@ std::vector<std::string> driveNames()
     std::reverse(names.begin(), names.end());
     if (names.empty()) {
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator("/sys/class/block", ec)) {
+        for (const auto &entry : fs::directory_iterator("/sys/class/block", ec)) {
             const std::string name = entry.path().filename().string();
             if (name.rfind("sr", 0) == 0)
                 names.push_back(name);
@@ -74,7 +76,7 @@ std::vector<std::string> driveNames()
     return names;
 }
 
-std::string mountPointOf(const std::string& device)
+std::string mountPointOf(const std::string &device)
 {
     std::ifstream mounts("/proc/self/mounts");
     std::string line;
@@ -93,11 +95,11 @@ std::string mountPointOf(const std::string& device)
     return {};
 }
 
-std::string labelOf(const std::string& device)
+std::string labelOf(const std::string &device)
 {
     std::error_code ec;
     const fs::path canonicalDevice = fs::weakly_canonical(device, ec);
-    for (const auto& entry : fs::directory_iterator("/dev/disk/by-label", ec)) {
+    for (const auto &entry : fs::directory_iterator("/dev/disk/by-label", ec)) {
         std::error_code linkError;
         if (fs::weakly_canonical(entry.path(), linkError) == canonicalDevice)
             return unescapeUdev(entry.path().filename().string());
@@ -111,7 +113,7 @@ std::vector<OpticalDrive> ListOpticalDrives()
 {
     std::vector<OpticalDrive> drives;
     try {
-        for (const std::string& name : driveNames()) {
+        for (const std::string &name : driveNames()) {
             OpticalDrive drive;
             drive.device = "/dev/" + name;
             drive.mountPoint = mountPointOf(drive.device);
@@ -124,9 +126,9 @@ std::vector<OpticalDrive> ListOpticalDrives()
     return drives;
 }
 
-std::string CurrentDriveRoot(const std::string& device)
+std::string CurrentDriveRoot(const std::string &device)
 {
-    for (const OpticalDrive& drive : ListOpticalDrives()) {
+    for (const OpticalDrive &drive : ListOpticalDrives()) {
         if (drive.device == device)
             return drive.root();
     }

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <limits>
 
-namespace stillmark::media {
+namespace stillmark::media
+{
 
 inline constexpr int64_t NoTimestamp = std::numeric_limits<int64_t>::min();
 
 /// Kinds of elementary stream found in a DVD program stream.
-enum class StreamKind {
+enum class StreamKind
+{
     Video,
     MpegAudio,
     Ac3,
@@ -20,11 +22,12 @@ enum class StreamKind {
 };
 
 /// One PES packet's payload, without the DVD sub-stream header (LPCM keeps its format bytes).
-struct PesPayload {
+struct PesPayload
+{
     StreamKind kind = StreamKind::Video;
     /// Sub-stream number within its kind (0 to 7 for audio, 0 to 31 for subpictures).
     int stream = 0;
-    const uint8_t* data = nullptr;
+    const uint8_t *data = nullptr;
     size_t size = 0;
     /// Presentation time in 90 kHz ticks, or NoTimestamp.
     int64_t pts = NoTimestamp;
@@ -35,21 +38,20 @@ struct PesPayload {
  * `sink(const PesPayload&)` for each video, audio and subpicture packet. Navigation and
  * padding packets are skipped; a damaged header ends the pack quietly.
  */
-template<typename Sink>
-void demuxPack(const uint8_t* pack, size_t size, Sink&& sink);
+template<typename Sink> void demuxPack(const uint8_t *pack, size_t size, Sink &&sink);
 
-namespace detail {
-
-inline int64_t readTimestamp(const uint8_t* p)
+namespace detail
 {
-    return (int64_t(p[0] & 0x0e) << 29) | (int64_t(p[1]) << 22) | (int64_t(p[2] & 0xfe) << 14)
-        | (int64_t(p[3]) << 7) | (int64_t(p[4]) >> 1);
+
+inline int64_t readTimestamp(const uint8_t *p)
+{
+    return (int64_t(p[0] & 0x0e) << 29) | (int64_t(p[1]) << 22) | (int64_t(p[2] & 0xfe) << 14) | (int64_t(p[3]) << 7)
+        | (int64_t(p[4]) >> 1);
 }
 
 } // namespace detail
 
-template<typename Sink>
-void demuxPack(const uint8_t* pack, size_t size, Sink&& sink)
+template<typename Sink> void demuxPack(const uint8_t *pack, size_t size, Sink &&sink)
 {
     size_t pos = 0;
     while (pos + 6 <= size) {
@@ -76,13 +78,13 @@ void demuxPack(const uint8_t* pack, size_t size, Sink&& sink)
         const bool isVideo = code >= 0xe0 && code <= 0xef;
         const bool isMpegAudio = code >= 0xc0 && code <= 0xdf;
         if ((isVideo || isMpegAudio || code == 0xbd) && length >= 9 && (pack[pos + 6] & 0xc0) == 0x80) {
-            const uint8_t* header = pack + pos;
+            const uint8_t *header = pack + pos;
             const size_t headerEnd = 9 + size_t(header[8]);
             if (headerEnd <= length) {
                 PesPayload payload;
                 if ((header[7] & 0x80) && header[8] >= 5)
                     payload.pts = detail::readTimestamp(header + 9);
-                const uint8_t* data = header + headerEnd;
+                const uint8_t *data = header + headerEnd;
                 size_t dataSize = length - headerEnd;
                 bool known = true;
                 if (isVideo) {

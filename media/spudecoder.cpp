@@ -2,21 +2,23 @@
 
 #include <algorithm>
 
-namespace stillmark::media {
+namespace stillmark::media
+{
 
-namespace {
+namespace
+{
 
 /// Control sequence delays count in units of 1024 ticks of the 90 kHz clock.
 constexpr int64_t DelayUnitTicks = 1024;
 
-class NibbleReader {
+class NibbleReader
+{
 public:
-    NibbleReader(const uint8_t* data, size_t size, size_t offset)
+    NibbleReader(const uint8_t *data, size_t size, size_t offset)
         : m_data(data)
         , m_size(size)
         , m_pos(offset * 2)
-    {
-    }
+    { }
 
     bool atEnd() const { return m_pos / 2 >= m_size; }
 
@@ -33,17 +35,17 @@ public:
     void alignToByte() { m_pos = (m_pos + 1) & ~size_t(1); }
 
 private:
-    const uint8_t* m_data;
+    const uint8_t *m_data;
     size_t m_size;
     size_t m_pos;
 };
 
 /// Decodes one field (every other line) of the run-length coded bitmap.
-void decodeField(const uint8_t* data, size_t size, size_t offset, Subpicture& sub, int firstLine)
+void decodeField(const uint8_t *data, size_t size, size_t offset, Subpicture &sub, int firstLine)
 {
     NibbleReader reader(data, size, offset);
     for (int y = firstLine; y < sub.height; y += 2) {
-        uint8_t* row = sub.codes.data() + size_t(y) * size_t(sub.width);
+        uint8_t *row = sub.codes.data() + size_t(y) * size_t(sub.width);
         int x = 0;
         while (x < sub.width) {
             if (reader.atEnd())
@@ -84,12 +86,13 @@ std::array<uint8_t, 3> toBgr(uint32_t entry)
     const int r = (298 * y + 409 * cr + 128) >> 8;
     const int g = (298 * y - 100 * cb - 208 * cr + 128) >> 8;
     const int b = (298 * y + 516 * cb + 128) >> 8;
-    return {clamp8(b), clamp8(g), clamp8(r)};
+    return { clamp8(b), clamp8(g), clamp8(r) };
 }
 
 } // namespace
 
-std::optional<std::pair<std::vector<uint8_t>, int64_t>> SpuAssembler::feed(const uint8_t* data, size_t size, int64_t pts)
+std::optional<std::pair<std::vector<uint8_t>, int64_t>> SpuAssembler::feed(
+    const uint8_t *data, size_t size, int64_t pts)
 {
     // A timestamp marks the first packet of a unit; lost data must not glue two units together.
     if (m_unit.empty() || pts != NoTimestamp) {
@@ -120,7 +123,7 @@ void SpuAssembler::reset()
     m_pts = NoTimestamp;
 }
 
-std::optional<Subpicture> decodeSubpicture(const uint8_t* data, size_t size)
+std::optional<Subpicture> decodeSubpicture(const uint8_t *data, size_t size)
 {
     if (size < 4)
         return std::nullopt;
@@ -156,13 +159,15 @@ std::optional<Subpicture> decodeSubpicture(const uint8_t* data, size_t size)
             case 0x03:
                 if (pos + 2 > size)
                     return std::nullopt;
-                sub.colour = {uint8_t(data[pos + 1] & 0x0f), uint8_t(data[pos + 1] >> 4), uint8_t(data[pos] & 0x0f), uint8_t(data[pos] >> 4)};
+                sub.colour = { uint8_t(data[pos + 1] & 0x0f), uint8_t(data[pos + 1] >> 4), uint8_t(data[pos] & 0x0f),
+                    uint8_t(data[pos] >> 4) };
                 pos += 2;
                 break;
             case 0x04:
                 if (pos + 2 > size)
                     return std::nullopt;
-                sub.alpha = {uint8_t(data[pos + 1] & 0x0f), uint8_t(data[pos + 1] >> 4), uint8_t(data[pos] & 0x0f), uint8_t(data[pos] >> 4)};
+                sub.alpha = { uint8_t(data[pos + 1] & 0x0f), uint8_t(data[pos + 1] >> 4), uint8_t(data[pos] & 0x0f),
+                    uint8_t(data[pos] >> 4) };
                 pos += 2;
                 break;
             case 0x05:
@@ -212,13 +217,14 @@ std::optional<Subpicture> decodeSubpicture(const uint8_t* data, size_t size)
     return sub;
 }
 
-void compositeSubpicture(VideoFrame& frame, const Subpicture& sub, const SubpictureClut& clut, const ButtonHighlight& highlight)
+void compositeSubpicture(
+    VideoFrame &frame, const Subpicture &sub, const SubpictureClut &clut, const ButtonHighlight &highlight)
 {
     if (frame.isEmpty())
         return;
     std::array<std::array<uint8_t, 3>, 4> colours;
     std::array<std::array<uint8_t, 3>, 4> buttonColours;
-    std::array<int, 4> buttonAlpha{};
+    std::array<int, 4> buttonAlpha {};
     for (int code = 0; code < 4; ++code) {
         colours[size_t(code)] = toBgr(clut[sub.colour[size_t(code)]]);
         const int shift = code * 4;
@@ -230,8 +236,8 @@ void compositeSubpicture(VideoFrame& frame, const Subpicture& sub, const Subpict
     const int firstX = std::max(0, sub.left);
     const int lastX = std::min(frame.width, sub.left + sub.width);
     for (int y = firstY; y < lastY; ++y) {
-        const uint8_t* codes = sub.codes.data() + size_t(y - sub.top) * size_t(sub.width);
-        uint8_t* row = frame.pixels.data() + size_t(y) * size_t(frame.stride);
+        const uint8_t *codes = sub.codes.data() + size_t(y - sub.top) * size_t(sub.width);
+        uint8_t *row = frame.pixels.data() + size_t(y) * size_t(frame.stride);
         const bool buttonRow = highlight.on && y >= highlight.top && y <= highlight.bottom;
         for (int x = firstX; x < lastX; ++x) {
             const int code = codes[x - sub.left];
@@ -239,8 +245,8 @@ void compositeSubpicture(VideoFrame& frame, const Subpicture& sub, const Subpict
             const int alpha = inButton ? buttonAlpha[size_t(code)] : sub.alpha[size_t(code)];
             if (alpha == 0)
                 continue;
-            const auto& colour = inButton ? buttonColours[size_t(code)] : colours[size_t(code)];
-            uint8_t* pixel = row + size_t(x) * 4;
+            const auto &colour = inButton ? buttonColours[size_t(code)] : colours[size_t(code)];
+            uint8_t *pixel = row + size_t(x) * 4;
             for (int c = 0; c < 3; ++c)
                 pixel[c] = uint8_t((pixel[c] * (15 - alpha) + colour[size_t(c)] * alpha + 7) / 15);
         }

@@ -9,7 +9,8 @@
 #include "psdemuxer.h"
 #include "videoframe.h"
 
-namespace stillmark::media {
+namespace stillmark::media
+{
 
 /**
  * One decoded DVD subpicture (subtitle or menu button overlay): a bitmap of 2-bit codes, the
@@ -17,7 +18,8 @@ namespace stillmark::media {
  * 90 kHz ticks, relative to the packet's own timestamp until the engine moves them onto its
  * timeline.
  */
-struct Subpicture {
+struct Subpicture
+{
     int64_t start = 0;
     /// NoTimestamp: shown until the next subpicture replaces it.
     int64_t end = NoTimestamp;
@@ -28,15 +30,16 @@ struct Subpicture {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> codes;
-    std::array<uint8_t, 4> colour{};
-    std::array<uint8_t, 4> alpha{};
+    std::array<uint8_t, 4> colour {};
+    std::array<uint8_t, 4> alpha {};
 
     bool covers(int64_t ticks) const { return ticks >= start && (end == NoTimestamp || ticks < end); }
 };
 
 /// The selected menu button's rectangle (inclusive edges) and its colours, packed as the PCI
 /// packs them: CLUT indices for codes 3..0 in bits 31..16, opacities in bits 15..0.
-struct ButtonHighlight {
+struct ButtonHighlight
+{
     bool on = false;
     int left = 0;
     int top = 0;
@@ -44,7 +47,7 @@ struct ButtonHighlight {
     int bottom = 0;
     uint32_t palette = 0;
 
-    bool operator==(const ButtonHighlight&) const = default;
+    bool operator==(const ButtonHighlight &) const = default;
 };
 
 /// The disc's 16-entry colour table, each entry 0x00YYCrCb as libdvdnav hands it out.
@@ -54,10 +57,11 @@ using SubpictureClut = std::array<uint32_t, 16>;
  * Collects the PES payloads of one subpicture stream into whole subpicture units (a unit
  * announces its length in its first two bytes and may span many packets).
  */
-class SpuAssembler {
+class SpuAssembler
+{
 public:
     /// Feeds one payload; returns a complete unit and its timestamp when this payload ends one.
-    std::optional<std::pair<std::vector<uint8_t>, int64_t>> feed(const uint8_t* data, size_t size, int64_t pts);
+    std::optional<std::pair<std::vector<uint8_t>, int64_t>> feed(const uint8_t *data, size_t size, int64_t pts);
     void reset();
 
 private:
@@ -68,10 +72,11 @@ private:
 
 /// Decodes a subpicture unit (control sequences and run-length coded fields); nullopt when it is
 /// damaged or shows nothing.
-std::optional<Subpicture> decodeSubpicture(const uint8_t* data, size_t size);
+std::optional<Subpicture> decodeSubpicture(const uint8_t *data, size_t size);
 
 /// Blends `sub` into a B,G,R,X frame; inside `highlight` the button's colours replace the
 /// subpicture's own.
-void compositeSubpicture(VideoFrame& frame, const Subpicture& sub, const SubpictureClut& clut, const ButtonHighlight& highlight);
+void compositeSubpicture(
+    VideoFrame &frame, const Subpicture &sub, const SubpictureClut &clut, const ButtonHighlight &highlight);
 
 } // namespace stillmark::media

@@ -8,7 +8,8 @@
 struct AVCodecContext;
 struct AVCodecParserContext;
 
-namespace stillmark::media {
+namespace stillmark::media
+{
 
 /**
  * Feeds elementary-stream bytes to libavcodec's parser and hands out each complete codec
@@ -16,13 +17,14 @@ namespace stillmark::media {
  * bytes are first copied into a zero-padded buffer that the caller keeps between calls.
  * `firstPts` goes with the first parse call only. Runs on the decoding thread.
  */
-class StreamParser {
+class StreamParser
+{
 public:
-    using PacketCallback = std::function<void(uint8_t* packet, int size)>;
+    using PacketCallback = std::function<void(uint8_t *packet, int size)>;
 
     /// Parses `data`; `parser` null means the bytes already form one packet.
-    void parse(AVCodecParserContext* parser, AVCodecContext* context, const uint8_t* data, size_t size,
-        int64_t firstPts, const PacketCallback& onPacket);
+    void parse(AVCodecParserContext *parser, AVCodecContext *context, const uint8_t *data, size_t size,
+        int64_t firstPts, const PacketCallback &onPacket);
 
 private:
     std::vector<uint8_t> m_padded;

@@ -12,13 +12,15 @@ extern "C" {
 
 #include "medialog.h"
 
-namespace stillmark::media {
+namespace stillmark::media
+{
 
-namespace {
+namespace
+{
 
 // Damaged discs make the decoder complain per macroblock; that belongs in our log, not on
 // the terminal of a headless tool.
-void logFromLibav(void*, int level, const char* format, va_list args)
+void logFromLibav(void *, int level, const char *format, va_list args)
 {
     if (level > AV_LOG_WARNING)
         return;
@@ -36,7 +38,7 @@ VideoDecoder::VideoDecoder(int threads)
 {
     static std::once_flag logOnce;
     std::call_once(logOnce, [] { av_log_set_callback(logFromLibav); });
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG2VIDEO);
+    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_MPEG2VIDEO);
     if (!codec)
         return;
     m_context = avcodec_alloc_context3(codec);
@@ -82,7 +84,7 @@ void VideoDecoder::resetParser()
     m_parser = av_parser_init(AV_CODEC_ID_MPEG2VIDEO);
 }
 
-int64_t VideoDecoder::timestampFor(const uint8_t* picture, int size, int64_t parsedPts, int64_t frameTicks)
+int64_t VideoDecoder::timestampFor(const uint8_t *picture, int size, int64_t parsedPts, int64_t frameTicks)
 {
     // A PES packet holding the starts of several small pictures times only the first; the
     // others get their time from their display position (temporal reference) in the group.
@@ -103,12 +105,13 @@ int64_t VideoDecoder::timestampFor(const uint8_t* picture, int size, int64_t par
     return parsedPts;
 }
 
-void VideoDecoder::decode(const uint8_t* data, size_t size, int64_t pts, int64_t frameTicks, const FrameCallback& onFrame)
+void VideoDecoder::decode(
+    const uint8_t *data, size_t size, int64_t pts, int64_t frameTicks, const FrameCallback &onFrame)
 {
     if (!m_context || !m_parser)
         return;
     const int64_t streamPts = pts == INT64_MIN ? AV_NOPTS_VALUE : pts;
-    m_input.parse(m_parser, m_context, data, size, streamPts, [&](uint8_t* packet, int packetSize) {
+    m_input.parse(m_parser, m_context, data, size, streamPts, [&](uint8_t *packet, int packetSize) {
         m_packet->data = packet;
         m_packet->size = packetSize;
         m_packet->pts = timestampFor(packet, packetSize, m_parser->pts, frameTicks);
@@ -117,7 +120,7 @@ void VideoDecoder::decode(const uint8_t* data, size_t size, int64_t pts, int64_t
     });
 }
 
-void VideoDecoder::sendPacket(AVPacket* packet, const FrameCallback& onFrame)
+void VideoDecoder::sendPacket(AVPacket *packet, const FrameCallback &onFrame)
 {
     if (avcodec_send_packet(m_context, packet) < 0 && packet)
         return; // a damaged picture: the decoder resynchronises on the next one
@@ -127,11 +130,11 @@ void VideoDecoder::sendPacket(AVPacket* packet, const FrameCallback& onFrame)
     }
 }
 
-void VideoDecoder::drain(const FrameCallback& onFrame)
+void VideoDecoder::drain(const FrameCallback &onFrame)
 {
     if (!m_context || !m_parser)
         return;
-    uint8_t* out = nullptr;
+    uint8_t *out = nullptr;
     int outSize = 0;
     av_parser_parse2(m_parser, m_context, &out, &outSize, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
     if (outSize > 0) {
@@ -159,12 +162,12 @@ PictureConverter::~PictureConverter()
     sws_freeContext(m_scaler);
 }
 
-bool PictureConverter::convert(const AVFrame* frame, VideoFrame& out)
+bool PictureConverter::convert(const AVFrame *frame, VideoFrame &out)
 {
     if (!frame || frame->width <= 0 || frame->height <= 0)
         return false;
-    m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, AVPixelFormat(frame->format),
-        frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+    m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+        frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
     if (!m_scaler)
         return false;
     out.width = frame->width;
@@ -173,8 +176,8 @@ bool PictureConverter::convert(const AVFrame* frame, VideoFrame& out)
     const size_t bytes = size_t(out.stride) * out.height;
     if (out.pixels.size() != bytes)
         out.pixels.resize(bytes);
-    uint8_t* planes[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {out.stride, 0, 0, 0};
+    uint8_t *planes[4] = { out.pixels.data(), nullptr, nullptr, nullptr };
+    int strides[4] = { out.stride, 0, 0, 0 };
     return sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) == frame->height;
 }
 

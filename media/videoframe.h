@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace stillmark::media {
+namespace stillmark::media
+{
 
 /**
  * One decoded picture at the video's native size, as the screen shows it.
@@ -12,7 +13,8 @@ namespace stillmark::media {
  * machine), rows `stride` bytes apart. No aspect correction is applied. A default-constructed
  * frame is empty (width and height 0).
  */
-struct VideoFrame {
+struct VideoFrame
+{
     int width = 0;
     int height = 0;
     int stride = 0;

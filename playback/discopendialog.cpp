@@ -7,7 +7,7 @@ namespace
 {
 bool hasVideoTsIfo(const QDir &folder)
 {
-    return !folder.entryList({QStringLiteral("VIDEO_TS.IFO")}, QDir::Files | QDir::Readable).isEmpty();
+    return !folder.entryList({ QStringLiteral("VIDEO_TS.IFO") }, QDir::Files | QDir::Readable).isEmpty();
 }
 }
 
@@ -19,8 +19,9 @@ DiscOpenDialog::DiscOpenDialog(QWidget *parent, const Translate &translate)
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
-    setNameFilters({translate(QStringLiteral("DVD-Video")) + QStringLiteral(" (VIDEO_TS.IFO video_ts.ifo *.iso *.ISO *.img)"),
-                    translate(QStringLiteral("All files")) + QStringLiteral(" (*)")});
+    setNameFilters(
+        { translate(QStringLiteral("DVD-Video")) + QStringLiteral(" (VIDEO_TS.IFO video_ts.ifo *.iso *.ISO *.img)"),
+            translate(QStringLiteral("All files")) + QStringLiteral(" (*)") });
 }
 
 void DiscOpenDialog::setStartFolder(const QString &path)
@@ -40,7 +41,7 @@ bool DiscOpenDialog::holdsDisc(const QString &folder)
     if (hasVideoTsIfo(dir))
         return true;
     // File names on a disc's own file system may come in either case.
-    const QStringList sub = dir.entryList({QStringLiteral("VIDEO_TS")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList sub = dir.entryList({ QStringLiteral("VIDEO_TS") }, QDir::Dirs | QDir::NoDotAndDotDot);
     return !sub.isEmpty() && hasVideoTsIfo(QDir(dir.filePath(sub.constFirst())));
 }
 
@@ -52,7 +53,7 @@ void DiscOpenDialog::accept()
     if (!picked.isEmpty() && info.isFile()) {
         // Choosing the disc's VIDEO_TS.IFO means its folder.
         m_discPath = info.suffix().compare(QLatin1String("ifo"), Qt::CaseInsensitive) == 0 ? info.absolutePath()
-                                                                                          : info.absoluteFilePath();
+                                                                                           : info.absoluteFilePath();
         QDialog::accept();
         return;
     }

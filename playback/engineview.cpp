@@ -26,7 +26,8 @@ EngineView::EngineView(QObject *parent)
         if (pending->exchange(true))
             return;
         QMetaObject::invokeMethod(
-            self.data(), [self] {
+            self.data(),
+            [self] {
                 if (self)
                     self->onWakeup();
             },
@@ -46,8 +47,8 @@ QImage EngineView::toImage(const std::shared_ptr<const VideoFrame> &frame)
     if (!frame || frame->isEmpty())
         return QImage();
     auto *holder = new std::shared_ptr<const VideoFrame>(frame);
-    return QImage(frame->pixels.data(), frame->width, frame->height, frame->stride, QImage::Format_RGB32, releaseFrame,
-                  holder);
+    return QImage(
+        frame->pixels.data(), frame->width, frame->height, frame->stride, QImage::Format_RGB32, releaseFrame, holder);
 }
 
 void EngineView::syncNow()

@@ -4,7 +4,8 @@
 
 #include "timetext.h"
 
-namespace Ui {
+namespace Ui
+{
 class FormSetPosition;
 }
 
@@ -19,7 +20,7 @@ class TFormSetPosition : public QDialog
     Q_OBJECT
 
 public:
-    explicit TFormSetPosition(QWidget* parent = nullptr);
+    explicit TFormSetPosition(QWidget *parent = nullptr);
     ~TFormSetPosition() override;
 
     /// Puts a split position into the boxes; frames go back to 0.
@@ -28,8 +29,8 @@ public:
     TimeCode values() const;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    Ui::FormSetPosition* m_ui;
+    Ui::FormSetPosition *m_ui;
 };

@@ -48,6 +48,6 @@ private:
     std::size_t m_head = 0; // next byte to read
     std::size_t m_size = 0;
     bool m_closed = false;
-    std::atomic<std::uint64_t> m_totalRead{0};
-    std::atomic<std::uint64_t> m_totalDropped{0};
+    std::atomic<std::uint64_t> m_totalRead { 0 };
+    std::atomic<std::uint64_t> m_totalDropped { 0 };
 };

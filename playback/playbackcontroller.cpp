@@ -41,7 +41,8 @@ std::optional<int> engineSeconds(const MediaEngine &engine, const char *property
 }
 }
 
-PlaybackController::PlaybackController(PlayerState &state, PlayerControls controls, Translate translate, QObject *parent)
+PlaybackController::PlaybackController(
+    PlayerState &state, PlayerControls controls, Translate translate, QObject *parent)
     : QObject(parent)
     , m_state(state)
     , m_controls(controls)
@@ -141,7 +142,7 @@ void PlaybackController::connectDisc()
     if (engine().DiscOpened() == stillmark::media::DiscStatus::NotFound) {
         const QString where = QString::fromStdString(engine().ResolvedInputPath());
         m_controls.status->setText(message("No DVD-Video was found at") + QLatin1Char(' ')
-                                   + (where.isEmpty() ? message("the default drive") : where));
+            + (where.isEmpty() ? message("the default drive") : where));
     } else {
         m_controls.status->clear();
     }
@@ -157,7 +158,7 @@ void PlaybackController::play()
         painter.setBrush(m_controls.window->palette().color(QPalette::Window));
         const int w = picture.width();
         const int h = picture.height();
-        painter.drawPolygon(QPolygon({QPoint(0, 0), QPoint(w, 0), QPoint(w, h), QPoint(0, h)}));
+        painter.drawPolygon(QPolygon({ QPoint(0, 0), QPoint(w, 0), QPoint(w, h), QPoint(0, h) }));
     }
     view->viewport()->update();
     if (!engine().GetGraphCreated())
@@ -231,7 +232,8 @@ void PlaybackController::poll()
         for (int i = 1; i <= titles; ++i)
             box->addItem(QString::number(i));
         m_state.CurrentTitle = engineInteger(engine().DVDGetProperty("Title", ""), -1);
-        box->setCurrentIndex(m_state.CurrentTitle >= 1 && m_state.CurrentTitle <= titles ? m_state.CurrentTitle - 1 : -1);
+        box->setCurrentIndex(
+            m_state.CurrentTitle >= 1 && m_state.CurrentTitle <= titles ? m_state.CurrentTitle - 1 : -1);
         m_state.CurrentChapter = -1;
         if (const auto length = engineSeconds(engine(), "TotalTitleTime"))
             m_state.TitleSeconds = *length;
@@ -243,11 +245,13 @@ void PlaybackController::poll()
     if (chapter != m_state.CurrentChapter) {
         QComboBox *box = m_controls.boxChapter;
         box->clear();
-        const int chapters = engineInteger(engine().DVDGetProperty("NumOfChapters", std::to_string(m_state.CurrentTitle)), 0);
+        const int chapters
+            = engineInteger(engine().DVDGetProperty("NumOfChapters", std::to_string(m_state.CurrentTitle)), 0);
         for (int i = 1; i <= chapters; ++i)
             box->addItem(QString::number(i));
         m_state.CurrentChapter = engineInteger(engine().DVDGetProperty("Chapter", ""), -1);
-        box->setCurrentIndex(m_state.CurrentChapter >= 1 && m_state.CurrentChapter <= chapters ? m_state.CurrentChapter - 1 : -1);
+        box->setCurrentIndex(
+            m_state.CurrentChapter >= 1 && m_state.CurrentChapter <= chapters ? m_state.CurrentChapter - 1 : -1);
     }
 }
 
@@ -373,8 +377,8 @@ void PlaybackController::chooseSpeedEntry()
     {
         const char *text;
         int value;
-    } entries[] = {{"100%", 100}, {"x 2", 200}, {"x 4", 400}, {"x 8", 800},
-                   {"x 16", 1600}, {"/ 2", 50}, {"/ 4", 25}, {"/ 10", 10}};
+    } entries[] = { { "100%", 100 }, { "x 2", 200 }, { "x 4", 400 }, { "x 8", 800 }, { "x 16", 1600 }, { "/ 2", 50 },
+        { "/ 4", 25 }, { "/ 10", 10 } };
     const QString shown = m_controls.comboSpeed->currentText();
     for (const auto &entry : entries) {
         if (shown == QLatin1String(entry.text)) {

@@ -43,7 +43,8 @@ public:
     void dataArrived()
     {
         if (m_starved.exchange(false))
-            QMetaObject::invokeMethod(this, [this] { emit readyRead(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { emit readyRead(); }, Qt::QueuedConnection);
     }
 
 protected:
@@ -63,7 +64,7 @@ protected:
 
 private:
     std::shared_ptr<PcmRing> m_ring;
-    std::atomic<bool> m_starved{false};
+    std::atomic<bool> m_starved { false };
 };
 
 bool isDeviceFailure(QAudio::Error error)
@@ -78,8 +79,7 @@ class QtAudioSink::Worker final : public QObject
 public:
     explicit Worker(QtAudioSink &owner)
         : m_owner(owner)
-    {
-    }
+    { }
 
     bool start(const QAudioDevice &device, const QAudioFormat &format, std::shared_ptr<PcmRing> ring)
     {
@@ -232,8 +232,8 @@ bool QtAudioSink::open(int sampleRate, int channels)
 
     m_sampleRate = sampleRate;
     m_bytesPerFrame = format.bytesPerFrame();
-    m_ring = std::make_shared<PcmRing>(std::size_t(sampleRate) * RingMilliseconds / 1000 * m_bytesPerFrame,
-                                       m_bytesPerFrame);
+    m_ring = std::make_shared<PcmRing>(
+        std::size_t(sampleRate) * RingMilliseconds / 1000 * m_bytesPerFrame, m_bytesPerFrame);
     m_failed.store(false);
     m_playedMicros.store(0);
 
@@ -268,8 +268,8 @@ bool QtAudioSink::write(const int16_t *samples, int frames)
     const std::size_t bytes = std::size_t(frames) * std::size_t(m_bytesPerFrame);
     // A device that stays full this long is held or stalled: the oldest queued sound gives way
     // rather than the engine waiting longer.
-    const std::size_t written = m_ring->write(reinterpret_cast<const char *>(samples), bytes,
-                                              std::chrono::milliseconds(RingMilliseconds));
+    const std::size_t written
+        = m_ring->write(reinterpret_cast<const char *>(samples), bytes, std::chrono::milliseconds(RingMilliseconds));
     if (written > 0)
         m_worker->dataArrived();
     return !m_failed.load();
@@ -283,19 +283,22 @@ double QtAudioSink::playedSeconds() const
 void QtAudioSink::pause()
 {
     if (m_worker)
-        QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->pause(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_worker, [w = m_worker] { w->pause(); }, Qt::BlockingQueuedConnection);
 }
 
 void QtAudioSink::resume()
 {
     if (m_worker)
-        QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->resume(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_worker, [w = m_worker] { w->resume(); }, Qt::BlockingQueuedConnection);
 }
 
 void QtAudioSink::reset()
 {
     if (m_worker)
-        QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->reset(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_worker, [w = m_worker] { w->reset(); }, Qt::BlockingQueuedConnection);
     else
         m_playedMicros.store(0);
 }
@@ -312,7 +315,8 @@ void QtAudioSink::close()
     if (m_ring)
         m_ring->close();
     if (worker)
-        QMetaObject::invokeMethod(worker, [worker] { worker->stop(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            worker, [worker] { worker->stop(); }, Qt::BlockingQueuedConnection);
     if (thread) {
         // The worker is deleted by the thread as it finishes.
         thread->quit();
@@ -340,5 +344,6 @@ void QtAudioSink::applyVolume()
     if (!m_worker)
         return;
     const double gain = m_muted.load() ? 0.0 : m_volume.load();
-    QMetaObject::invokeMethod(m_worker, [w = m_worker, gain] { w->setGain(gain); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, gain] { w->setGain(gain); }, Qt::QueuedConnection);
 }

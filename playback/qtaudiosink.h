@@ -51,9 +51,9 @@ private:
     std::shared_ptr<PcmRing> m_ring;
     int m_bytesPerFrame = 0;
     int m_sampleRate = 0;
-    std::atomic<bool> m_muted{false};
-    std::atomic<double> m_volume{1.0};
+    std::atomic<bool> m_muted { false };
+    std::atomic<double> m_volume { 1.0 };
     // Published by the worker: the heard position and whether the device broke down.
-    std::atomic<std::int64_t> m_playedMicros{0};
-    std::atomic<bool> m_failed{false};
+    std::atomic<std::int64_t> m_playedMicros { 0 };
+    std::atomic<bool> m_failed { false };
 };

@@ -10,7 +10,8 @@
 
 #include "timetext.h"
 
-namespace {
+namespace
+{
 
 const QColor TickColour(128, 128, 128);
 const QColor LabelColour(Qt::black);
@@ -23,7 +24,7 @@ constexpr int LabelTop = 20;
 constexpr int LabelShift = 17;
 
 // Each pixel becomes the complement of (colour XOR pixel); applying it twice restores the pixel.
-inline void notXor(QRgb& pixel, QRgb colour)
+inline void notXor(QRgb &pixel, QRgb colour)
 {
     pixel = (pixel & 0xff000000u) | (~(colour ^ pixel) & 0x00ffffffu);
 }
@@ -44,17 +45,17 @@ TimelineRuler::TimelineRuler()
     m_font.setPixelSize(14);
 }
 
-void TimelineRuler::setWindowColour(const QColor& colour)
+void TimelineRuler::setWindowColour(const QColor &colour)
 {
     m_windowColour = colour;
 }
 
-void TimelineRuler::setFont(const QFont& font)
+void TimelineRuler::setFont(const QFont &font)
 {
     m_font = font;
 }
 
-void TimelineRuler::DrawRuler(int windowWidth, QSize stripSize, int& titleSeconds, int positionSeconds)
+void TimelineRuler::DrawRuler(int windowWidth, QSize stripSize, int &titleSeconds, int positionSeconds)
 {
     if (titleSeconds == 0)
         titleSeconds = 1;
@@ -159,7 +160,7 @@ int TimelineRuler::RulerLabelStep(int titleSeconds) const
         return 1;
     const float secondsPerSlot = static_cast<float>(titleSeconds / double(m_labelSlots));
     // Each step is also the upper bound of the seconds per slot it serves.
-    for (const int step : {1, 5, 10, 15, 30, 60, 300, 600, 900, 1800, 3600}) {
+    for (const int step : { 1, 5, 10, 15, 30, 60, 300, 600, 900, 1800, 3600 }) {
         if (secondsPerSlot <= step)
             return step;
     }
@@ -179,7 +180,7 @@ std::optional<int> TimelineRuler::positionAtClick(int x, int y, int windowWidth,
     return truncToInt(double(onScale) * titleSeconds / scaleLength);
 }
 
-const QImage& TimelineRuler::image() const
+const QImage &TimelineRuler::image() const
 {
     return m_image;
 }
@@ -228,7 +229,7 @@ void TimelineRuler::drawMarker(int tipX)
         const int y = tipY + dy;
         if (y < 0 || y >= m_image.height())
             continue;
-        auto* row = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+        auto *row = reinterpret_cast<QRgb *>(m_image.scanLine(y));
         const int half = dy == height ? m_markerSize : dy / 2;
         const int left = tipX - half;
         const int right = tipX + half;

@@ -25,15 +25,15 @@ public:
     TimelineRuler();
 
     /// Background of the strip and fill of the marker; takes effect at the next DrawRuler.
-    void setWindowColour(const QColor& colour);
+    void setWindowColour(const QColor &colour);
     /// Font of the labels; takes effect at the next DrawRuler.
-    void setFont(const QFont& font);
+    void setFont(const QFont &font);
 
     /**
      * Draws the whole ruler anew for a title of titleSeconds, marker included, into a backing
      * image of stripSize. A titleSeconds of 0 is raised to 1 first.
      */
-    void DrawRuler(int windowWidth, QSize stripSize, int& titleSeconds, int positionSeconds);
+    void DrawRuler(int windowWidth, QSize stripSize, int &titleSeconds, int positionSeconds);
 
     /// Removes the marker and, unless titleSeconds is 0, draws it at the place of positionSeconds.
     void MoveMarker(int windowWidth, int titleSeconds, int positionSeconds);
@@ -48,7 +48,7 @@ public:
      */
     std::optional<int> positionAtClick(int x, int y, int windowWidth, int titleSeconds) const;
 
-    const QImage& image() const;
+    const QImage &image() const;
     int rulerMargin() const;
     int markerSize() const;
     int rulerBaseline() const;

@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-RulerWidget::RulerWidget(QWidget* parent)
+RulerWidget::RulerWidget(QWidget *parent)
     : QWidget(parent)
 {
     setFixedHeight(TimelineRuler::StripHeight);
@@ -12,7 +12,7 @@ RulerWidget::RulerWidget(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void RulerWidget::DrawRuler(int windowWidth, int& titleSeconds, int positionSeconds)
+void RulerWidget::DrawRuler(int windowWidth, int &titleSeconds, int positionSeconds)
 {
     m_ruler.setWindowColour(windowColour());
     m_ruler.setFont(font());
@@ -36,40 +36,40 @@ std::optional<int> RulerWidget::positionAtClick(int x, int y, int windowWidth, i
     return m_ruler.positionAtClick(x, y, windowWidth, titleSeconds);
 }
 
-const TimelineRuler& RulerWidget::ruler() const
+const TimelineRuler &RulerWidget::ruler() const
 {
     return m_ruler;
 }
 
 QSize RulerWidget::sizeHint() const
 {
-    return {200, TimelineRuler::StripHeight};
+    return { 200, TimelineRuler::StripHeight };
 }
 
-void RulerWidget::paintEvent(QPaintEvent* event)
+void RulerWidget::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const QImage& image = m_ruler.image();
+    const QImage &image = m_ruler.image();
     // The strip may have grown since the last drawing; what lies beyond it is plain background.
     const QRegion uncovered = QRegion(event->rect()) - QRegion(image.rect());
-    for (const QRect& rect : uncovered)
+    for (const QRect &rect : uncovered)
         painter.fillRect(rect, windowColour());
     const QRect drawn = event->rect() & image.rect();
     if (!drawn.isEmpty())
         painter.drawImage(drawn.topLeft(), image, drawn);
 }
 
-void RulerWidget::mousePressEvent(QMouseEvent* event)
+void RulerWidget::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
 }
 
-void RulerWidget::mouseMoveEvent(QMouseEvent* event)
+void RulerWidget::mouseMoveEvent(QMouseEvent *event)
 {
     event->accept();
 }
 
-void RulerWidget::mouseReleaseEvent(QMouseEvent* event)
+void RulerWidget::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint point = event->position().toPoint();
     emit mouseReleased(point.x(), point.y());

@@ -19,24 +19,24 @@ class RulerWidget : public QWidget
     Q_OBJECT
 
 public:
-    explicit RulerWidget(QWidget* parent = nullptr);
+    explicit RulerWidget(QWidget *parent = nullptr);
 
-    void DrawRuler(int windowWidth, int& titleSeconds, int positionSeconds);
+    void DrawRuler(int windowWidth, int &titleSeconds, int positionSeconds);
     void MoveMarker(int windowWidth, int titleSeconds, int positionSeconds);
     int RulerLabelStep(int titleSeconds) const;
     std::optional<int> positionAtClick(int x, int y, int windowWidth, int titleSeconds) const;
 
-    const TimelineRuler& ruler() const;
+    const TimelineRuler &ruler() const;
     QSize sizeHint() const override;
 
 signals:
     void mouseReleased(int x, int y);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QColor windowColour() const;

@@ -4,17 +4,18 @@
 #include <cstdint>
 #include <limits>
 
-namespace {
+namespace
+{
 
 constexpr std::int64_t IntMin = std::numeric_limits<int>::min();
 constexpr std::int64_t IntMax = std::numeric_limits<int>::max();
 
-[[noreturn]] void throwBadField(const QString& field)
+[[noreturn]] void throwBadField(const QString &field)
 {
     throw TimeTextError(QStringLiteral("'%1' is not a valid integer value").arg(field), field);
 }
 
-int parseField(const QString& field)
+int parseField(const QString &field)
 {
     qsizetype i = 0;
     const qsizetype n = field.size();
@@ -53,18 +54,17 @@ QString twoDigits(int value)
 
 } // namespace
 
-TimeTextError::TimeTextError(const QString& message, const QString& part)
+TimeTextError::TimeTextError(const QString &message, const QString &part)
     : stillmark::InvalidArgument(message.toStdString())
     , m_part(part)
-{
-}
+{ }
 
 QString TimeTextError::part() const
 {
     return m_part;
 }
 
-std::optional<int> ParseTimeText(const QString& text)
+std::optional<int> ParseTimeText(const QString &text)
 {
     if (text.isEmpty())
         return std::nullopt;
@@ -92,7 +92,7 @@ QString engineTimeText(int hours, int minutes, int seconds, int frames)
         .arg(twoDigits(hours), twoDigits(minutes), twoDigits(seconds), twoDigits(frames));
 }
 
-QString captionText(const QString& applicationTitle, const QString& timeText)
+QString captionText(const QString &applicationTitle, const QString &timeText)
 {
     return applicationTitle + QLatin1String(" | ") + timeText;
 }
@@ -101,8 +101,7 @@ QString rulerLabelText(int seconds)
 {
     const int hours = seconds / 3600;
     const int minutes = (seconds % 3600) / 60;
-    return QStringLiteral("%1:%2:%3")
-        .arg(QString::number(hours), twoDigits(minutes), twoDigits(seconds % 60));
+    return QStringLiteral("%1:%2:%3").arg(QString::number(hours), twoDigits(minutes), twoDigits(seconds % 60));
 }
 
 TimeCode splitTimeCode(int seconds)
@@ -127,14 +126,13 @@ int arrowKeyTarget(int positionSeconds, int titleSeconds, int step, bool forward
     return static_cast<int>(std::max<std::int64_t>(std::int64_t(positionSeconds) - step, 0));
 }
 
-std::optional<TimeCode> normalizedTimeCode(const TimeCode& typed)
+std::optional<TimeCode> normalizedTimeCode(const TimeCode &typed)
 {
     if (typed.hours < 0 || typed.minutes < 0 || typed.seconds < 0 || typed.frames < 0)
         return std::nullopt;
     if (typed.frames >= 30)
         return std::nullopt;
-    const std::int64_t total = std::int64_t(typed.hours) * 3600 + std::int64_t(typed.minutes) * 60
-        + typed.seconds;
+    const std::int64_t total = std::int64_t(typed.hours) * 3600 + std::int64_t(typed.minutes) * 60 + typed.seconds;
     if (total >= std::int64_t(256) * 3600)
         return std::nullopt;
     TimeCode code = splitTimeCode(static_cast<int>(total));

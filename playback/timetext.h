@@ -15,7 +15,7 @@
 class TimeTextError : public stillmark::InvalidArgument
 {
 public:
-    TimeTextError(const QString& message, const QString& part);
+    TimeTextError(const QString &message, const QString &part);
 
     QString part() const;
 
@@ -34,7 +34,7 @@ struct TimeCode
     int seconds = 0;
     int frames = 0;
 
-    friend bool operator==(const TimeCode&, const TimeCode&) = default;
+    friend bool operator==(const TimeCode &, const TimeCode &) = default;
 };
 
 /**
@@ -50,13 +50,13 @@ struct TimeCode
  * - Fewer than three colons, a malformed field, or a field or result outside the 32-bit range
  *   throws TimeTextError.
  */
-std::optional<int> ParseTimeText(const QString& text);
+std::optional<int> ParseTimeText(const QString &text);
 
 /// The engine's time text: each number with at least two digits, joined by ": ".
 QString engineTimeText(int hours, int minutes, int seconds, int frames);
 
 /// The window caption during playback: application title, " | ", engine time text.
-QString captionText(const QString& applicationTitle, const QString& timeText);
+QString captionText(const QString &applicationTitle, const QString &timeText);
 
 /// A ruler label: hours without leading zeros, then minutes and seconds in two digits ("0:01:30").
 QString rulerLabelText(int seconds);
@@ -80,4 +80,4 @@ int arrowKeyTarget(int positionSeconds, int titleSeconds, int step, bool forward
  * negative value, frames of 30 or more (no DVD second has that many), and times of 256 hours
  * or more.
  */
-std::optional<TimeCode> normalizedTimeCode(const TimeCode& typed);
+std::optional<TimeCode> normalizedTimeCode(const TimeCode &typed);

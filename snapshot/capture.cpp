@@ -72,7 +72,9 @@ stillmark::RgbImage toRgbImage(const QImage &picture)
 {
     // Format_RGB32 is B, G, R, X in memory on the little-endian machines this runs on.
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
-    const QImage bgrx = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
-    return stillmark::rgbFromBgrx(bgrx.constBits(), bgrx.width(), bgrx.height(), static_cast<std::size_t>(bgrx.bytesPerLine()));
+    const QImage bgrx
+        = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    return stillmark::rgbFromBgrx(
+        bgrx.constBits(), bgrx.width(), bgrx.height(), static_cast<std::size_t>(bgrx.bytesPerLine()));
 }
 }

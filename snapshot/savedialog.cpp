@@ -10,8 +10,9 @@ namespace
 {
 QString filterText(const stillmark::ImageFormat &format)
 {
-    return QString::fromUtf8(format.caption.data(), static_cast<qsizetype>(format.caption.size())) + QStringLiteral(" (")
-        + QString::fromUtf8(format.pattern.data(), static_cast<qsizetype>(format.pattern.size())) + QLatin1Char(')');
+    return QString::fromUtf8(format.caption.data(), static_cast<qsizetype>(format.caption.size()))
+        + QStringLiteral(" (") + QString::fromUtf8(format.pattern.data(), static_cast<qsizetype>(format.pattern.size()))
+        + QLatin1Char(')');
 }
 
 QString extensionOf(const stillmark::ImageFormat &format)
@@ -62,8 +63,8 @@ void SaveImageDialog::setInitialDir(const QString &folder)
 
 void SaveImageDialog::setPreview(const QImage &picture)
 {
-    m_preview->setPixmap(QPixmap::fromImage(picture.scaled(m_preview->size() - QSize(4, 4), Qt::KeepAspectRatio,
-                                                           Qt::SmoothTransformation)));
+    m_preview->setPixmap(QPixmap::fromImage(
+        picture.scaled(m_preview->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 bool SaveImageDialog::execute()

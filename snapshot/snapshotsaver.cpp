@@ -11,8 +11,7 @@ SnapshotSaver::SnapshotSaver(ImageView *view, SaveImageDialog *dialog, Grabber g
     : m_view(view)
     , m_dialog(dialog)
     , m_grab(std::move(grab))
-{
-}
+{ }
 
 bool SnapshotSaver::capture(bool &framePicked, const SnapshotOptions &options)
 {
@@ -37,7 +36,7 @@ bool SnapshotSaver::capture(bool &framePicked, const SnapshotOptions &options)
 SnapshotOutcome SnapshotSaver::takeSnapshot(bool &framePicked, SnapshotOptions &options, const QString &defaultFolder)
 {
     if (!capture(framePicked, options))
-        return {SnapshotOutcome::Result::NoPicture, {}};
+        return { SnapshotOutcome::Result::NoPicture, {} };
     // Frames that arrive while a dialog is open change the view, never this copy.
     QImage picture = m_view->picture();
     options.Path = Snapshot::usableOutputFolder(options.Path, defaultFolder);
@@ -48,7 +47,7 @@ SnapshotOutcome SnapshotSaver::takeSnapshot(bool &framePicked, SnapshotOptions &
         m_dialog->setInitialDir(options.Path);
         m_dialog->setPreview(picture);
         if (!m_dialog->execute())
-            return {SnapshotOutcome::Result::Cancelled, {}};
+            return { SnapshotOutcome::Result::Cancelled, {} };
         fileName = m_dialog->fileName();
         const QFileInfo chosen(fileName);
         options.Path = withTrailingSeparator(chosen.absolutePath());
@@ -59,7 +58,7 @@ SnapshotOutcome SnapshotSaver::takeSnapshot(bool &framePicked, SnapshotOptions &
     }
 
     if (options.NeedEdit && m_edit && !m_edit(picture))
-        return {SnapshotOutcome::Result::Cancelled, {}};
+        return { SnapshotOutcome::Result::Cancelled, {} };
     stillmark::writeImage(Snapshot::toRgbImage(picture), fileName.toStdString());
-    return {SnapshotOutcome::Result::Saved, fileName};
+    return { SnapshotOutcome::Result::Saved, fileName };
 }

@@ -21,7 +21,8 @@ void show(QWidget *parent, const QString &what, const QString &detail)
         display()(what, detail);
         return;
     }
-    const QString title = parent && parent->window() ? parent->window()->windowTitle() : QApplication::applicationName();
+    const QString title
+        = parent && parent->window() ? parent->window()->windowTitle() : QApplication::applicationName();
     QMessageBox::warning(parent, title, detail.isEmpty() ? what : what + QStringLiteral("\n\n") + detail);
 }
 

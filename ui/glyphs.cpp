@@ -47,7 +47,7 @@ QIcon play()
     prepare(p);
     p.setPen(QPen(QColor(20, 90, 20), 1));
     p.setBrush(QColor(50, 170, 60));
-    p.drawPolygon(QPolygonF({QPointF(6, 3), QPointF(21, 12), QPointF(6, 21)}));
+    p.drawPolygon(QPolygonF({ QPointF(6, 3), QPointF(21, 12), QPointF(6, 21) }));
     return QIcon(pm);
 }
 

@@ -106,8 +106,10 @@ QRectF ImageView::imageRect() const
     const QSizeF size = scaledSize();
     const QSize area = viewport()->size();
     // Smaller than the viewport: centred; larger: placed by the scroll bars.
-    const double x = size.width() < area.width() ? (area.width() - size.width()) / 2.0 : -horizontalScrollBar()->value();
-    const double y = size.height() < area.height() ? (area.height() - size.height()) / 2.0 : -verticalScrollBar()->value();
+    const double x
+        = size.width() < area.width() ? (area.width() - size.width()) / 2.0 : -horizontalScrollBar()->value();
+    const double y
+        = size.height() < area.height() ? (area.height() - size.height()) / 2.0 : -verticalScrollBar()->value();
     return QRectF(QPointF(x, y), size);
 }
 

@@ -76,8 +76,8 @@ struct Fixture
     {
         const double mib = double(fileBytes) / kMiB;
         state.counters["MiB"] = mib;
-        state.counters["s_per_MiB"] = benchmark::Counter(mib, benchmark::Counter::kIsIterationInvariantRate
-                                                                  | benchmark::Counter::kInvert);
+        state.counters["s_per_MiB"]
+            = benchmark::Counter(mib, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
 };
 

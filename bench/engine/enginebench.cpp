@@ -19,8 +19,8 @@
 #include <memory>
 #include <set>
 
-#include <sys/resource.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -30,9 +30,10 @@
 using namespace stillmark::media;
 using Clock = std::chrono::steady_clock;
 
-namespace {
+namespace
+{
 
-bool connect(MediaEngine& engine, const std::string& disc)
+bool connect(MediaEngine &engine, const std::string &disc)
 {
     engine.SetDVDInputPath(disc);
     engine.Connect();
@@ -43,7 +44,7 @@ bool connect(MediaEngine& engine, const std::string& disc)
     return true;
 }
 
-int decode(const std::string& disc, int title)
+int decode(const std::string &disc, int title)
 {
     MediaEngine engine;
     if (!connect(engine, disc))
@@ -68,7 +69,7 @@ int decode(const std::string& disc, int title)
     return 0;
 }
 
-int seek(const std::string& disc, int title, int count)
+int seek(const std::string &disc, int title, int count)
 {
     MediaEngine engine;
     if (!connect(engine, disc))
@@ -90,11 +91,14 @@ int seek(const std::string& disc, int title, int count)
         }
         latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
         const auto frame = engine.CurrentFrame();
-        const auto code = decodeFrameCode(frame->pixels.data(), frame->width, frame->height, frame->stride, PixelLayout::Bgra32);
+        const auto code
+            = decodeFrameCode(frame->pixels.data(), frame->width, frame->height, frame->stride, PixelLayout::Bgra32);
         if (!code || code->frame != int(target)) {
             ++wrong;
-            std::fprintf(stderr, "seek to frame %lld showed %d (index %lld, serial %llu, now serial %llu)\n", static_cast<long long>(target), code ? code->frame : -1,
-                static_cast<long long>(frame->frameIndex), static_cast<unsigned long long>(frame->serial), static_cast<unsigned long long>(engine.CurrentFrame()->serial));
+            std::fprintf(stderr, "seek to frame %lld showed %d (index %lld, serial %llu, now serial %llu)\n",
+                static_cast<long long>(target), code ? code->frame : -1, static_cast<long long>(frame->frameIndex),
+                static_cast<unsigned long long>(frame->serial),
+                static_cast<unsigned long long>(engine.CurrentFrame()->serial));
         }
     }
     std::sort(latencies.begin(), latencies.end());
@@ -105,7 +109,7 @@ int seek(const std::string& disc, int title, int count)
     return wrong == 0 ? 0 : 1;
 }
 
-int play(const std::string& disc, int title, int seconds, bool sound)
+int play(const std::string &disc, int title, int seconds, bool sound)
 {
     MediaEngine engine;
     // With sound the track is decoded too, as the program does without a sound device.
@@ -124,12 +128,13 @@ int play(const std::string& disc, int title, int seconds, bool sound)
 
 double cpuSeconds()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-int speed(const std::string& disc, int title, bool forward, double rate, double seconds, int start)
+int speed(const std::string &disc, int title, bool forward, double rate, double seconds, int start)
 {
     MediaEngine engine;
     if (!connect(engine, disc))
@@ -154,7 +159,8 @@ int speed(const std::string& disc, int title, bool forward, double rate, double 
         const auto frame = engine.CurrentFrame();
         if (frame && frame->serial != lastSerial) {
             lastSerial = frame->serial;
-            const auto code = decodeFrameCode(frame->pixels.data(), frame->width, frame->height, frame->stride, PixelLayout::Bgra32);
+            const auto code = decodeFrameCode(
+                frame->pixels.data(), frame->width, frame->height, frame->stride, PixelLayout::Bgra32);
             if (code && (frames.empty() || frames.back() != code->frame)) {
                 if (frames.empty())
                     firstAt = Clock::now();
@@ -181,7 +187,7 @@ int speed(const std::string& disc, int title, bool forward, double rate, double 
     return 0;
 }
 
-int code(const std::string& path)
+int code(const std::string &path)
 {
     std::ifstream file(path, std::ios::binary);
     std::string magic;
@@ -189,7 +195,7 @@ int code(const std::string& path)
     file >> magic >> width >> height >> maxValue;
     file.get();
     std::vector<uint8_t> rgb(size_t(std::max(width, 0)) * std::max(height, 0) * 3);
-    file.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()));
+    file.read(reinterpret_cast<char *>(rgb.data()), std::streamsize(rgb.size()));
     if (magic != "P6" || !file)
         return 1;
     const auto found = decodeFrameCode(rgb.data(), width, height, width * 3, PixelLayout::Rgb24);
@@ -201,7 +207,7 @@ int code(const std::string& path)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "decode")
@@ -211,10 +217,12 @@ int main(int argc, char** argv)
     if ((args.size() == 4 || (args.size() == 5 && args[4] == "sound")) && args[0] == "play")
         return play(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()), args.size() == 5);
     if (args.size() == 7 && args[0] == "speed")
-        return speed(args[1], std::atoi(args[2].c_str()), args[3] == "fwd", std::atof(args[4].c_str()), std::atof(args[5].c_str()),
-            std::atoi(args[6].c_str()));
+        return speed(args[1], std::atoi(args[2].c_str()), args[3] == "fwd", std::atof(args[4].c_str()),
+            std::atof(args[5].c_str()), std::atoi(args[6].c_str()));
     if (args.size() == 2 && args[0] == "code")
         return code(args[1]);
-    std::fprintf(stderr, "usage: enginebench decode|seek|play DISC TITLE [COUNT|SECONDS [sound]] | speed DISC TITLE fwd|back SPEED SECONDS START | code FILE.ppm\n");
+    std::fprintf(stderr,
+        "usage: enginebench decode|seek|play DISC TITLE [COUNT|SECONDS [sound]] | speed DISC TITLE fwd|back SPEED "
+        "SECONDS START | code FILE.ppm\n");
     return 2;
 }

@@ -12,18 +12,18 @@
 
 namespace
 {
-    bool readPpm(const std::string &path, stillmark::RgbImage &image)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::string magic;
-        int maxValue = 0;
-        if (!(in >> magic >> image.width >> image.height >> maxValue) || magic != "P6" || maxValue != 255)
-            return false;
-        in.get(); // the single blank after the header
-        image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-        return static_cast<bool>(in.read(reinterpret_cast<char *>(image.rgb.data()),
-                                         static_cast<std::streamsize>(image.rgb.size())));
-    }
+bool readPpm(const std::string &path, stillmark::RgbImage &image)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    if (!(in >> magic >> image.width >> image.height >> maxValue) || magic != "P6" || maxValue != 255)
+        return false;
+    in.get(); // the single blank after the header
+    image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+    return static_cast<bool>(
+        in.read(reinterpret_cast<char *>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size())));
+}
 }
 
 int main(int argc, char **argv)

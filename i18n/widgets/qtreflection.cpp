@@ -28,9 +28,11 @@
 
 #include "exceptions.h"
 
-namespace stillmark::i18n {
+namespace stillmark::i18n
+{
 
-namespace {
+namespace
+{
 
 // Fonts are given in points as if the screen had 96 pixels per inch, so a language file means
 // the same size on every machine.
@@ -68,9 +70,8 @@ public:
 
     void sortProperties()
     {
-        std::sort(m_properties.begin(), m_properties.end(), [](const Property &a, const Property &b) {
-            return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
-        });
+        std::sort(m_properties.begin(), m_properties.end(),
+            [](const Property &a, const Property &b) { return a.name.compare(b.name, Qt::CaseInsensitive) < 0; });
     }
 
     QString className() const override { return m_className; }
@@ -81,7 +82,7 @@ public:
 
     std::vector<ReflectedObjectPtr> components() const override
     {
-        return m_components ? m_components() : std::vector<ReflectedObjectPtr>{};
+        return m_components ? m_components() : std::vector<ReflectedObjectPtr> {};
     }
 
     std::vector<PropertyInfo> properties() const override
@@ -89,7 +90,7 @@ public:
         std::vector<PropertyInfo> result;
         result.reserve(m_properties.size());
         for (const Property &p : m_properties)
-            result.push_back(PropertyInfo{p.name, p.kind});
+            result.push_back(PropertyInfo { p.name, p.kind });
         return result;
     }
 
@@ -214,8 +215,7 @@ std::vector<QObject *> componentObjects(const QWidget *window)
 
 ReflectedObjectPtr wrap(QObject *object, QWidget *window);
 
-Property textProperty(const QString &name, std::function<QString()> get,
-                      std::function<void(const QString &)> set)
+Property textProperty(const QString &name, std::function<QString()> get, std::function<void(const QString &)> set)
 {
     Property p;
     p.name = name;
@@ -225,8 +225,7 @@ Property textProperty(const QString &name, std::function<QString()> get,
     return p;
 }
 
-Property integerProperty(const QString &name, std::function<qint64()> get,
-                         std::function<void(qint64)> set)
+Property integerProperty(const QString &name, std::function<qint64()> get, std::function<void(qint64)> set)
 {
     Property p;
     p.name = name;
@@ -236,8 +235,8 @@ Property integerProperty(const QString &name, std::function<qint64()> get,
     return p;
 }
 
-Property listProperty(const QString &name, std::function<QStringList()> get,
-                      std::function<void(const QStringList &)> set)
+Property listProperty(
+    const QString &name, std::function<QStringList()> get, std::function<void(const QStringList &)> set)
 {
     Property p;
     p.name = name;
@@ -313,8 +312,8 @@ ReflectedObjectPtr wrapFont(QWidget *widget)
                 return;
             const QColor c(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
             QPalette palette = w->palette();
-            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText,
-                                             QPalette::Text, w->foregroundRole()})
+            for (QPalette::ColorRole role :
+                { QPalette::WindowText, QPalette::ButtonText, QPalette::Text, w->foregroundRole() })
                 palette.setColor(role, c);
             w->setPalette(palette);
         }));
@@ -346,32 +345,33 @@ void addWidgetProperties(TableObject &r, QWidget *widget)
             if (w)
                 w->setToolTip(v);
         }));
-    r.m_properties.push_back(objectProperty(QStringLiteral("Font"), [w]() -> ReflectedObjectPtr {
-        return w ? wrapFont(w) : nullptr;
-    }));
-    auto geometry = [&r, w](const char *name, std::function<int(const QRect &)> get,
-                            std::function<void(QRect &, int)> set) {
-        r.m_properties.push_back(integerProperty(
-            QString::fromLatin1(name), [w, get]() -> qint64 { return w ? get(w->geometry()) : 0; },
-            [w, set](qint64 v) {
-                if (!w || !fitsInt(v))
-                    return;
-                QRect g = w->geometry();
-                set(g, int(v));
-                if (w->isWindow()) {
-                    w->move(g.topLeft());
-                    w->resize(g.size());
-                } else {
-                    w->setGeometry(g);
-                }
-            }));
-    };
-    geometry("Left", [](const QRect &g) { return g.x(); }, [](QRect &g, int v) { g.moveLeft(v); });
-    geometry("Top", [](const QRect &g) { return g.y(); }, [](QRect &g, int v) { g.moveTop(v); });
-    geometry("Width", [](const QRect &g) { return g.width(); },
-             [](QRect &g, int v) { g.setWidth(std::max(v, 0)); });
-    geometry("Height", [](const QRect &g) { return g.height(); },
-             [](QRect &g, int v) { g.setHeight(std::max(v, 0)); });
+    r.m_properties.push_back(
+        objectProperty(QStringLiteral("Font"), [w]() -> ReflectedObjectPtr { return w ? wrapFont(w) : nullptr; }));
+    auto geometry
+        = [&r, w](const char *name, std::function<int(const QRect &)> get, std::function<void(QRect &, int)> set) {
+              r.m_properties.push_back(integerProperty(
+                  QString::fromLatin1(name), [w, get]() -> qint64 { return w ? get(w->geometry()) : 0; },
+                  [w, set](qint64 v) {
+                      if (!w || !fitsInt(v))
+                          return;
+                      QRect g = w->geometry();
+                      set(g, int(v));
+                      if (w->isWindow()) {
+                          w->move(g.topLeft());
+                          w->resize(g.size());
+                      } else {
+                          w->setGeometry(g);
+                      }
+                  }));
+          };
+    geometry(
+        "Left", [](const QRect &g) { return g.x(); }, [](QRect &g, int v) { g.moveLeft(v); });
+    geometry(
+        "Top", [](const QRect &g) { return g.y(); }, [](QRect &g, int v) { g.moveTop(v); });
+    geometry(
+        "Width", [](const QRect &g) { return g.width(); }, [](QRect &g, int v) { g.setWidth(std::max(v, 0)); });
+    geometry(
+        "Height", [](const QRect &g) { return g.height(); }, [](QRect &g, int v) { g.setHeight(std::max(v, 0)); });
 }
 
 bool isMenuAction(const QAction *action)
@@ -379,8 +379,7 @@ bool isMenuAction(const QAction *action)
     if (qobject_cast<QMenu *>(action->parent()))
         return true;
     const QList<QObject *> users = action->associatedObjects();
-    return std::any_of(users.begin(), users.end(),
-                       [](QObject *o) { return qobject_cast<QMenu *>(o) != nullptr; });
+    return std::any_of(users.begin(), users.end(), [](QObject *o) { return qobject_cast<QMenu *>(o) != nullptr; });
 }
 
 QTabWidget *tabWidgetOfPage(QWidget *widget)
@@ -460,7 +459,7 @@ void addClassProperties(TableObject &r, QObject *object, QWidget *window)
             QStringLiteral("BiDiMode"),
             [w] {
                 return w && w->layoutDirection() == Qt::RightToLeft ? QStringLiteral("bdRightToLeft")
-                                                                     : QStringLiteral("bdLeftToRight");
+                                                                    : QStringLiteral("bdLeftToRight");
             },
             [w](const QString &v) {
                 if (!w)
@@ -568,26 +567,25 @@ void addClassProperties(TableObject &r, QObject *object, QWidget *window)
         add("Value", &QSpinBox::value, &QSpinBox::setValue);
     } else if (auto *dspin = qobject_cast<QDoubleSpinBox *>(widget)) {
         QPointer<QDoubleSpinBox> s(dspin);
-        auto add = [&r, s](const char *name, double (QDoubleSpinBox::*get)() const,
-                           void (QDoubleSpinBox::*set)(double)) {
-            Property p;
-            p.name = QString::fromLatin1(name);
-            p.kind = PropertyKind::Float;
-            p.getFloat = [s, get] { return s ? (s.data()->*get)() : 0.0; };
-            p.setFloat = [s, set](double v) {
-                if (s)
-                    (s.data()->*set)(v);
-            };
-            r.m_properties.push_back(std::move(p));
-        };
+        auto add
+            = [&r, s](const char *name, double (QDoubleSpinBox::*get)() const, void (QDoubleSpinBox::*set)(double)) {
+                  Property p;
+                  p.name = QString::fromLatin1(name);
+                  p.kind = PropertyKind::Float;
+                  p.getFloat = [s, get] { return s ? (s.data()->*get)() : 0.0; };
+                  p.setFloat = [s, set](double v) {
+                      if (s)
+                          (s.data()->*set)(v);
+                  };
+                  r.m_properties.push_back(std::move(p));
+              };
         add("MaxValue", &QDoubleSpinBox::maximum, &QDoubleSpinBox::setMaximum);
         add("MinValue", &QDoubleSpinBox::minimum, &QDoubleSpinBox::setMinimum);
         add("Value", &QDoubleSpinBox::value, &QDoubleSpinBox::setValue);
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
         QPointer<QPlainTextEdit> p(plain);
         r.m_properties.push_back(listProperty(
-            QStringLiteral("Lines"),
-            [p] { return p ? p->toPlainText().split(u'\n') : QStringList(); },
+            QStringLiteral("Lines"), [p] { return p ? p->toPlainText().split(u'\n') : QStringList(); },
             [p](const QStringList &lines) {
                 if (p)
                     p->setPlainText(lines.join(u'\n'));
@@ -595,8 +593,7 @@ void addClassProperties(TableObject &r, QObject *object, QWidget *window)
     } else if (auto *text = qobject_cast<QTextEdit *>(widget)) {
         QPointer<QTextEdit> t(text);
         r.m_properties.push_back(listProperty(
-            QStringLiteral("Lines"),
-            [t] { return t ? t->toPlainText().split(u'\n') : QStringList(); },
+            QStringLiteral("Lines"), [t] { return t ? t->toPlainText().split(u'\n') : QStringList(); },
             [t](const QStringList &lines) {
                 if (t)
                     t->setPlainText(lines.join(u'\n'));
@@ -703,13 +700,11 @@ bool isValidComponentName(const QString &text)
 {
     if (text.isEmpty())
         return false;
-    auto letter = [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
-    };
+    auto letter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; };
     if (!letter(text[0]))
         return false;
-    return std::all_of(text.begin() + 1, text.end(),
-                       [&letter](QChar c) { return letter(c) || (c >= u'0' && c <= u'9'); });
+    return std::all_of(
+        text.begin() + 1, text.end(), [&letter](QChar c) { return letter(c) || (c >= u'0' && c <= u'9'); });
 }
 
 } // namespace stillmark::i18n

@@ -9,7 +9,8 @@
 class QObject;
 class QWidget;
 
-namespace stillmark::i18n {
+namespace stillmark::i18n
+{
 
 /// Dynamic property that marks an object created at run time (the items of the disc and
 /// language menus): it and everything below it are no component of the window.

@@ -5,7 +5,8 @@
 
 #include "../psdemuxer.h"
 
-namespace stillmark::media::engine {
+namespace stillmark::media::engine
+{
 
 int64_t Navigator::toTicks(int64_t pts) const
 {
@@ -20,14 +21,14 @@ int64_t Navigator::toTicks(int64_t pts) const
     return m_vobuFrame * realTicksPerFrame(m_fps) + offset;
 }
 
-void Navigator::routeBlock(const uint8_t* block, size_t length)
+void Navigator::routeBlock(const uint8_t *block, size_t length)
 {
     // Data before a pending seek has landed belongs to the old position, and so does data
     // read while backwards play looks for its next unit.
     if (m_pendingSeek || (m_reverse.active && !m_reverse.reading()) || !s.renderVideo)
         return;
     std::unique_lock<std::mutex> lock(s.mutex, std::defer_lock);
-    demuxPack(block, length, [&](const PesPayload& payload) {
+    demuxPack(block, length, [&](const PesPayload &payload) {
         if (payload.kind == StreamKind::Subpicture) {
             if (m_spuStream < 0 || payload.stream != (m_spuStream & 0x1f))
                 return;
@@ -46,7 +47,8 @@ void Navigator::routeBlock(const uint8_t* block, size_t length)
                 lock.lock();
             if (m_generation != s.generation)
                 return;
-            s.subpictures.push_back(TimedSubpicture{std::make_shared<const Subpicture>(std::move(*sub)), m_generation, m_segment});
+            s.subpictures.push_back(
+                TimedSubpicture { std::make_shared<const Subpicture>(std::move(*sub)), m_generation, m_segment });
             while (s.subpictures.size() > SubpictureLimit)
                 s.subpictures.pop_front();
             ++s.overlaySerial;
@@ -59,8 +61,8 @@ void Navigator::routeBlock(const uint8_t* block, size_t length)
                 lock.lock();
             if (m_generation == s.generation && s.audioBytes < AudioQueueLimitBytes && s.playback.soundWanted()) {
                 s.audioBytes += payload.size;
-                s.audioPackets.push_back(AudioPacket{payload.kind, m_generation,
-                    std::vector<uint8_t>(payload.data, payload.data + payload.size), toTicks(payload.pts)});
+                s.audioPackets.push_back(AudioPacket { payload.kind, m_generation,
+                    std::vector<uint8_t>(payload.data, payload.data + payload.size), toTicks(payload.pts) });
                 if (s.audioPackets.size() == 1)
                     s.changed.notify_all();
             }

@@ -6,17 +6,18 @@
 
 #include "../medialog.h"
 
-namespace stillmark::media::engine {
+namespace stillmark::media::engine
+{
 
-namespace {
+namespace
+{
 
-template<typename Function>
-std::thread startThread(const char* name, Function&& function)
+template<typename Function> std::thread startThread(const char *name, Function &&function)
 {
     std::thread thread([name, function = std::forward<Function>(function)]() mutable {
         try {
             function();
-        } catch (const std::exception& e) {
+        } catch (const std::exception &e) {
             mediaLog(LogLevel::Error, std::string(name) + ": " + e.what());
         } catch (...) {
             mediaLog(LogLevel::Error, std::string(name) + ": unknown failure");
@@ -28,7 +29,7 @@ std::thread startThread(const char* name, Function&& function)
 
 } // namespace
 
-Graph::Graph(DiscInfo info, dvdnav_s* nav, Settings settings)
+Graph::Graph(DiscInfo info, dvdnav_s *nav, Settings settings)
     : s(std::move(info))
     , m_nav(nav)
     , m_navigator(s, nav, settings.sink != nullptr)
@@ -41,9 +42,9 @@ Graph::Graph(DiscInfo info, dvdnav_s* nav, Settings settings)
     dvdnav_set_readahead_flag(m_nav, 1);
     // Time searches must reach the whole program chain, not only the current chapter.
     dvdnav_set_PGC_positioning_flag(m_nav, 1);
-    dvdnav_menu_language_select(m_nav, const_cast<char*>("en"));
-    dvdnav_audio_language_select(m_nav, const_cast<char*>("en"));
-    dvdnav_spu_language_select(m_nav, const_cast<char*>("en"));
+    dvdnav_menu_language_select(m_nav, const_cast<char *>("en"));
+    dvdnav_audio_language_select(m_nav, const_cast<char *>("en"));
+    dvdnav_spu_language_select(m_nav, const_cast<char *>("en"));
     m_reader = startThread("sm-dvdreader", [this] { m_navigator.run(); });
     m_videoThread = startThread("sm-video", [this] { m_video.run(); });
     m_presenterThread = startThread("sm-present", [this] { m_presenter.run(); });
@@ -60,7 +61,7 @@ Graph::~Graph()
         s.quit = true;
     }
     s.changed.notify_all();
-    for (std::thread* thread : {&m_reader, &m_videoThread, &m_presenterThread, &m_soundThread}) {
+    for (std::thread *thread : { &m_reader, &m_videoThread, &m_presenterThread, &m_soundThread }) {
         if (thread->joinable())
             thread->join();
     }

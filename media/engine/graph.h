@@ -13,11 +13,14 @@
 #include "soundpipeline.h"
 #include "videopipeline.h"
 
-namespace stillmark::media::engine {
+namespace stillmark::media::engine
+{
 
-class Graph {
+class Graph
+{
 public:
-    struct Settings {
+    struct Settings
+    {
         bool renderVideo = true;
         bool paced = true;
         std::function<void()> wakeup;
@@ -26,15 +29,15 @@ public:
     };
 
     /// Takes ownership of `nav` and starts the threads, stopped.
-    Graph(DiscInfo info, dvdnav_s* nav, Settings settings);
+    Graph(DiscInfo info, dvdnav_s *nav, Settings settings);
     ~Graph();
-    Graph(const Graph&) = delete;
-    Graph& operator=(const Graph&) = delete;
+    Graph(const Graph &) = delete;
+    Graph &operator=(const Graph &) = delete;
 
     Shared s;
 
 private:
-    dvdnav_s* m_nav;
+    dvdnav_s *m_nav;
     Navigator m_navigator;
     VideoPipeline m_video;
     Presenter m_presenter;

@@ -7,9 +7,11 @@
 
 #include "../medialog.h"
 
-namespace stillmark::media::engine {
+namespace stillmark::media::engine
+{
 
-namespace {
+namespace
+{
 
 /// libdvdnav can return NOP for ever on a broken disc; Kodi gives up after the same count.
 constexpr int NopLimit = 1000;
@@ -35,12 +37,11 @@ DVDMenuID_t navMenu(DVDMenu menu)
 
 } // namespace
 
-Navigator::Navigator(Shared& shared, dvdnav_s* nav, bool soundRouted)
+Navigator::Navigator(Shared &shared, dvdnav_s *nav, bool soundRouted)
     : s(shared)
     , m_nav(nav)
     , m_soundRouted(soundRouted)
-{
-}
+{ }
 
 void Navigator::run()
 {
@@ -53,7 +54,7 @@ void Navigator::run()
             handleCommand(*command);
             continue;
         }
-        uint8_t* block = buffer;
+        uint8_t *block = buffer;
         int event = DVDNAV_NOP;
         int length = 0;
         if (dvdnav_get_next_cache_block(m_nav, &block, &event, &length) != DVDNAV_STATUS_OK) {
@@ -75,7 +76,7 @@ void Navigator::run()
     }
 }
 
-bool Navigator::waitForWork(std::optional<Command>& command)
+bool Navigator::waitForWork(std::optional<Command> &command)
 {
     std::unique_lock lock(s.mutex);
     s.changed.wait(lock, [&] {
@@ -93,7 +94,7 @@ bool Navigator::waitForWork(std::optional<Command>& command)
     return true;
 }
 
-void Navigator::handleCommand(const Command& command)
+void Navigator::handleCommand(const Command &command)
 {
     m_going = true;
     switch (command.kind) {
@@ -107,13 +108,13 @@ void Navigator::handleCommand(const Command& command)
             m_deferredMenu = command.menu;
         return;
     case Command::Kind::Select:
-        if (pci_t* pci = dvdnav_get_current_nav_pci(m_nav); pci && m_navActive) {
+        if (pci_t *pci = dvdnav_get_current_nav_pci(m_nav); pci && m_navActive) {
             if (dvdnav_mouse_select(m_nav, pci, command.x, command.y) == DVDNAV_STATUS_OK)
                 publishHighlight();
         }
         return;
     case Command::Kind::Activate:
-        if (pci_t* pci = dvdnav_get_current_nav_pci(m_nav); pci && m_navActive && pci->hli.hl_gi.hli_ss != 0) {
+        if (pci_t *pci = dvdnav_get_current_nav_pci(m_nav); pci && m_navActive && pci->hli.hl_gi.hli_ss != 0) {
             if (dvdnav_button_activate(m_nav, pci) == DVDNAV_STATUS_OK)
                 adoptJump();
         }
@@ -128,7 +129,7 @@ void Navigator::handleCommand(const Command& command)
     }
 }
 
-void Navigator::startJump(const Command& command)
+void Navigator::startJump(const Command &command)
 {
     m_generation = command.generation;
     m_ended = false;
@@ -168,7 +169,7 @@ bool Navigator::enterTitle(int title, int chapter)
     return dvdnav_part_play(m_nav, title, chapter) == DVDNAV_STATUS_OK;
 }
 
-void Navigator::handleEvent(int event, uint8_t* block)
+void Navigator::handleEvent(int event, uint8_t *block)
 {
     switch (event) {
     case DVDNAV_NOP:
@@ -179,7 +180,7 @@ void Navigator::handleEvent(int event, uint8_t* block)
         }
         break;
     case DVDNAV_STILL_FRAME:
-        onStill(reinterpret_cast<dvdnav_still_event_t*>(block)->length);
+        onStill(reinterpret_cast<dvdnav_still_event_t *>(block)->length);
         break;
     case DVDNAV_WAIT:
         onWait();
@@ -208,12 +209,12 @@ void Navigator::handleEvent(int event, uint8_t* block)
         break;
     case DVDNAV_AUDIO_STREAM_CHANGE: {
         // The disc (or its menu) picked another sound track; -1 means none.
-        const int physical = reinterpret_cast<dvdnav_audio_stream_change_event_t*>(block)->physical;
+        const int physical = reinterpret_cast<dvdnav_audio_stream_change_event_t *>(block)->physical;
         m_audioStream = physical >= 0 ? (physical & 0x07) : -1;
         break;
     }
     case DVDNAV_SPU_CLUT_CHANGE: {
-        SubpictureClut next{};
+        SubpictureClut next {};
         std::memcpy(next.data(), block, sizeof(uint32_t) * next.size());
         {
             std::lock_guard lock(s.mutex);
@@ -316,7 +317,7 @@ void Navigator::onCellChange()
 
 void Navigator::onNavPacket()
 {
-    const pci_t* pci = dvdnav_get_current_nav_pci(m_nav);
+    const pci_t *pci = dvdnav_get_current_nav_pci(m_nav);
     if (!pci)
         return;
     const int rateBits = pci->pci_gi.e_eltm.frame_u >> 6;
@@ -341,11 +342,12 @@ void Navigator::onNavPacket()
 
 void Navigator::checkSeekLanding()
 {
-    Command& seek = *m_pendingSeek;
-    mediaLog(LogLevel::Debug, "seek for frame " + std::to_string(seek.targetFrame) + ": at unit " + std::to_string(m_vobuFrame)
+    Command &seek = *m_pendingSeek;
+    mediaLog(LogLevel::Debug,
+        "seek for frame " + std::to_string(seek.targetFrame) + ": at unit " + std::to_string(m_vobuFrame)
             + (m_searched ? "" : " before searching"));
-    const bool searchAgain = !m_searched
-        || (m_vobuFrame > seek.targetFrame && seek.searchFrame > 0 && seek.attempt < MaxSeekRetries);
+    const bool searchAgain
+        = !m_searched || (m_vobuFrame > seek.targetFrame && seek.searchFrame > 0 && seek.attempt < MaxSeekRetries);
     if (!searchAgain) {
         std::lock_guard lock(s.mutex);
         if (seek.generation == s.generation)
@@ -398,7 +400,7 @@ void Navigator::onReadError()
     endOfData(lock);
 }
 
-void Navigator::endOfData(std::unique_lock<std::mutex>& lock)
+void Navigator::endOfData(std::unique_lock<std::mutex> &lock)
 {
     if (!lock.owns_lock())
         lock.lock();
@@ -426,8 +428,9 @@ void Navigator::adoptJump()
     std::lock_guard lock(s.mutex);
     // A jump the user asked for while the navigator was busy with this one replaces it; a new
     // generation here would make that jump's pictures stale before they are read.
-    const bool superseded = std::any_of(s.commands.begin(), s.commands.end(), [](const Command& c) {
-        return c.kind == Command::Kind::PlayChapter || c.kind == Command::Kind::PlayTime || c.kind == Command::Kind::Reverse;
+    const bool superseded = std::any_of(s.commands.begin(), s.commands.end(), [](const Command &c) {
+        return c.kind == Command::Kind::PlayChapter || c.kind == Command::Kind::PlayTime
+            || c.kind == Command::Kind::Reverse;
     });
     if (superseded)
         return;
@@ -451,11 +454,11 @@ void Navigator::publishHighlight()
 {
     ButtonHighlight next;
     bool buttons = false;
-    pci_t* pci = dvdnav_get_current_nav_pci(m_nav);
+    pci_t *pci = dvdnav_get_current_nav_pci(m_nav);
     if (pci && pci->hli.hl_gi.hli_ss != 0 && pci->hli.hl_gi.btn_ns > 0) {
         buttons = true;
         int32_t button = 0;
-        dvdnav_highlight_area_t area{};
+        dvdnav_highlight_area_t area {};
         if (dvdnav_get_current_highlight(m_nav, &button) == DVDNAV_STATUS_OK && button > 0
             && dvdnav_get_highlight_area(pci, button, 0, &area) == DVDNAV_STATUS_OK) {
             next.on = true;

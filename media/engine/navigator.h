@@ -11,13 +11,16 @@
 
 struct dvdnav_s;
 
-namespace stillmark::media::engine {
+namespace stillmark::media::engine
+{
 
 /// Backwards play: where the next chunk of pictures comes from. Each chunk reads from one
 /// navigation unit before the pictures it shows, so an open group of pictures still has its
 /// reference pictures, and then shows [knownStart, windowHigh).
-struct ReverseWalk {
-    enum class Phase {
+struct ReverseWalk
+{
+    enum class Phase
+    {
         /// Looking for the unit that holds the frame before windowHigh.
         Locate,
         /// Looking for the unit before knownStart, to read from.
@@ -39,20 +42,21 @@ struct ReverseWalk {
     bool reading() const { return active && phase == Phase::Reading; }
 };
 
-class Navigator {
+class Navigator
+{
 public:
     /// `soundRouted`: a sink listens, so the selected sound stream is handed on.
-    Navigator(Shared& shared, dvdnav_s* nav, bool soundRouted);
+    Navigator(Shared &shared, dvdnav_s *nav, bool soundRouted);
     void run();
 
 private:
     // navigator.cpp: the loop, commands, events.
-    bool waitForWork(std::optional<Command>& command);
-    void handleCommand(const Command& command);
-    void startJump(const Command& command);
+    bool waitForWork(std::optional<Command> &command);
+    void handleCommand(const Command &command);
+    void startJump(const Command &command);
     /// Plays chapter `chapter` of `title`, from wherever the navigator is.
     bool enterTitle(int title, int chapter);
-    void handleEvent(int event, uint8_t* block);
+    void handleEvent(int event, uint8_t *block);
     void onStill(int seconds);
     void onWait();
     void onCellChange();
@@ -66,22 +70,22 @@ private:
     void release();
     void publishHighlight();
     Packet control(Packet::Kind kind) const;
-    void endOfData(std::unique_lock<std::mutex>& lock);
+    void endOfData(std::unique_lock<std::mutex> &lock);
 
     // demuxrouter.cpp: one block of the disc to the decoders.
-    void routeBlock(const uint8_t* block, size_t length);
+    void routeBlock(const uint8_t *block, size_t length);
     int64_t toTicks(int64_t pts) const;
 
     // reversewalk.cpp: backwards play.
-    void startReverse(const Command& command);
+    void startReverse(const Command &command);
     void reverseSearch(int64_t frame);
-    void endReverseChunk(std::unique_lock<std::mutex>& lock);
+    void endReverseChunk(std::unique_lock<std::mutex> &lock);
     void reverseLanded(int64_t landed);
     void reverseNavPacket();
     Packet reverseChunkEnd() const;
 
-    Shared& s;
-    dvdnav_s* m_nav;
+    Shared &s;
+    dvdnav_s *m_nav;
     const bool m_soundRouted;
 
     uint64_t m_generation = 0;

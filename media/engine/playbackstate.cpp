@@ -1,6 +1,7 @@
 #include "playbackstate.h"
 
-namespace stillmark::media::engine {
+namespace stillmark::media::engine
+{
 
 void PlaybackState::run()
 {
@@ -32,7 +33,7 @@ void PlaybackState::setRate(bool playForward, double newRate)
     ++rateSerial;
 }
 
-Reposition PlaybackState::reconcile(const std::optional<FramePlace>& place, int64_t titleLength)
+Reposition PlaybackState::reconcile(const std::optional<FramePlace> &place, int64_t titleLength)
 {
     if (mode != GraphState::Running || !place)
         return {};
@@ -46,7 +47,7 @@ Reposition PlaybackState::reconcile(const std::optional<FramePlace>& place, int6
         walkingKeyOnly = keyOnly;
         collectingSound = false;
         // Starting from a landing not yet shown, that frame comes first.
-        return {Reposition::Kind::Backward, place->title, place->frame + (place->shown ? 0 : 1), keyOnly};
+        return { Reposition::Kind::Backward, place->title, place->frame + (place->shown ? 0 : 1), keyOnly };
     }
     const bool wantSound = forward && rate == 1.0;
     if (!walkingBack && wantSound == collectingSound)
@@ -61,9 +62,9 @@ Reposition PlaybackState::reconcile(const std::optional<FramePlace>& place, int6
     if (next >= titleLength) {
         // Nothing follows the title's last frame: hold it.
         walkingBack = true;
-        return {Reposition::Kind::Backward, place->title, 0, false};
+        return { Reposition::Kind::Backward, place->title, 0, false };
     }
-    return {Reposition::Kind::Forward, place->title, next, false};
+    return { Reposition::Kind::Forward, place->title, next, false };
 }
 
 Reposition PlaybackState::jumpTo(FramePlace landing)
@@ -75,11 +76,11 @@ Reposition PlaybackState::jumpTo(FramePlace landing)
         walkingBack = true;
         walkingKeyOnly = rate > ReverseEveryFrameMaxRate;
         collectingSound = false;
-        return {Reposition::Kind::Backward, landing.title, landing.frame + 1, walkingKeyOnly};
+        return { Reposition::Kind::Backward, landing.title, landing.frame + 1, walkingKeyOnly };
     }
     walkingBack = false;
     collectingSound = forward && rate == 1.0;
-    return {Reposition::Kind::Forward, landing.title, landing.frame, false};
+    return { Reposition::Kind::Forward, landing.title, landing.frame, false };
 }
 
 void PlaybackState::navigatorJumped()

@@ -9,13 +9,15 @@
 
 #include "../mediaengine.h"
 
-namespace stillmark::media::engine {
+namespace stillmark::media::engine
+{
 
 /// Backwards play shows every picture up to this rate and intra pictures only beyond it.
 inline constexpr double ReverseEveryFrameMaxRate = 2.0;
 
 /// A frame of a title: where playback is, or where a jump will land.
-struct FramePlace {
+struct FramePlace
+{
     int title = 0;
     int64_t frame = 0;
     /// False for a jump's landing that has not reached the screen yet.
@@ -23,8 +25,10 @@ struct FramePlace {
 };
 
 /// What the pipeline must do so that it plays as the state asks.
-struct Reposition {
-    enum class Kind {
+struct Reposition
+{
+    enum class Kind
+    {
         None,
         /// Go on forwards from `frame` exactly (after backwards play, or for sound).
         Forward,
@@ -37,7 +41,8 @@ struct Reposition {
     bool keyOnly = false;
 };
 
-struct PlaybackState {
+struct PlaybackState
+{
     GraphState mode = GraphState::Stopped;
     /// The disc's first-play chain has been started.
     bool started = false;
@@ -71,7 +76,7 @@ struct PlaybackState {
     void setRate(bool playForward, double newRate);
     /// While running, what must change for the pipeline to follow direction and rate, given
     /// where playback is. Records the change as made.
-    Reposition reconcile(const std::optional<FramePlace>& place, int64_t titleLength);
+    Reposition reconcile(const std::optional<FramePlace> &place, int64_t titleLength);
     /// A jump of ours to `landing` (a chapter start or an exact time) was accepted. Returns
     /// Backward when it must be walked backwards from there, else Forward.
     Reposition jumpTo(FramePlace landing);

@@ -1,18 +1,19 @@
 #include "presenter.h"
 
-namespace stillmark::media::engine {
+namespace stillmark::media::engine
+{
 
-namespace {
+namespace
+{
 
 /// At speeds above normal nobody sees more than this many pictures a second.
 constexpr auto FastPlayMinInterval = std::chrono::milliseconds(15);
 
 } // namespace
 
-Presenter::Presenter(Shared& shared)
+Presenter::Presenter(Shared &shared)
     : s(shared)
-{
-}
+{ }
 
 void Presenter::run()
 {
@@ -54,21 +55,23 @@ void Presenter::run()
     }
 }
 
-void Presenter::followSoundClock(const DecodedPicture& picture, Clock::time_point now)
+void Presenter::followSoundClock(const DecodedPicture &picture, Clock::time_point now)
 {
     using std::chrono::microseconds;
     if (!s.playback.soundWanted() || !s.audioClockValid || s.audioClockGeneration != picture.generation
         || now - s.audioClockAt >= std::chrono::milliseconds(250))
         return;
     // Pulled gently, so the sink's coarse steps do not jolt the pictures.
-    const int64_t soundTicks = s.audioClockTicks + std::chrono::duration_cast<microseconds>(now - s.audioClockAt).count() * 9 / 100;
-    const int64_t wallTicks = m_anchorTicks + std::chrono::duration_cast<microseconds>(now - m_anchorWall).count() * 9 / 100;
+    const int64_t soundTicks
+        = s.audioClockTicks + std::chrono::duration_cast<microseconds>(now - s.audioClockAt).count() * 9 / 100;
+    const int64_t wallTicks
+        = m_anchorTicks + std::chrono::duration_cast<microseconds>(now - m_anchorWall).count() * 9 / 100;
     const int64_t drift = wallTicks - soundTicks;
     if (drift > -45000 && drift < 45000)
         m_anchorWall += microseconds(drift * 100 / 9 / 8);
 }
 
-bool Presenter::waitForPresentation(const DecodedPicture& picture)
+bool Presenter::waitForPresentation(const DecodedPicture &picture)
 {
     using std::chrono::microseconds;
     const int64_t step = realTicksPerFrame(picture.fps);
@@ -142,7 +145,7 @@ bool Presenter::waitForPresentation(const DecodedPicture& picture)
 
 std::shared_ptr<VideoFrame> Presenter::recycledFrame()
 {
-    for (const auto& frame : m_framePool) {
+    for (const auto &frame : m_framePool) {
         if (frame.use_count() == 1)
             return frame;
     }
@@ -153,11 +156,11 @@ std::shared_ptr<VideoFrame> Presenter::recycledFrame()
     return frame;
 }
 
-bool Presenter::findOverlay(Overlay& overlay, uint64_t pictureGeneration, uint64_t pictureSegment, int64_t ticks)
+bool Presenter::findOverlay(Overlay &overlay, uint64_t pictureGeneration, uint64_t pictureSegment, int64_t ticks)
 {
     std::lock_guard lock(s.mutex);
     overlay.sub.reset();
-    for (const auto& entry : s.subpictures) {
+    for (const auto &entry : s.subpictures) {
         if (entry.generation == pictureGeneration && entry.segment == pictureSegment && entry.sub->covers(ticks)
             && (!overlay.sub || entry.sub->start >= overlay.sub->start))
             overlay.sub = entry.sub;
@@ -165,7 +168,7 @@ bool Presenter::findOverlay(Overlay& overlay, uint64_t pictureGeneration, uint64
     if (!overlay.sub)
         return false;
     overlay.clut = s.clut;
-    overlay.button = s.menuShown ? s.highlight : ButtonHighlight{};
+    overlay.button = s.menuShown ? s.highlight : ButtonHighlight {};
     return true;
 }
 
@@ -196,7 +199,7 @@ void Presenter::recompositeOverlay()
     s.notify();
 }
 
-void Presenter::present(DecodedPicture& picture)
+void Presenter::present(DecodedPicture &picture)
 {
     if (!m_anchored) {
         m_anchored = true;
@@ -240,7 +243,8 @@ void Presenter::present(DecodedPicture& picture)
         // A title reached forwards (its start, a menu button) while backwards play is asked
         // for: walk back from its first picture.
         if (!s.playback.forward && !s.playback.walkingBack && picture.title >= 1 && s.playback.flowing()) {
-            s.repositionLocked(s.playback.reconcile(FramePlace{picture.title, picture.index, true}, s.titleLength(picture.title)));
+            s.repositionLocked(
+                s.playback.reconcile(FramePlace { picture.title, picture.index, true }, s.titleLength(picture.title)));
         }
         shown->serial = Shared::nextSerial();
         s.nativeWidth = shown->width;

@@ -10,31 +10,34 @@
 #include "../videodecoder.h"
 #include "shared.h"
 
-namespace stillmark::media::engine {
+namespace stillmark::media::engine
+{
 
-class Presenter {
+class Presenter
+{
 public:
-    explicit Presenter(Shared& shared);
+    explicit Presenter(Shared &shared);
     void run();
 
 private:
-    bool waitForPresentation(const DecodedPicture& picture);
+    bool waitForPresentation(const DecodedPicture &picture);
     /// Moves the wall-clock anchor gently towards the sound the listener hears. Under the lock.
-    void followSoundClock(const DecodedPicture& picture, Clock::time_point now);
-    void present(DecodedPicture& picture);
-    struct Overlay {
+    void followSoundClock(const DecodedPicture &picture, Clock::time_point now);
+    void present(DecodedPicture &picture);
+    struct Overlay
+    {
         std::shared_ptr<const Subpicture> sub;
-        SubpictureClut clut{};
+        SubpictureClut clut {};
         ButtonHighlight button;
     };
-    bool findOverlay(Overlay& overlay, uint64_t pictureGeneration, uint64_t pictureSegment, int64_t ticks);
+    bool findOverlay(Overlay &overlay, uint64_t pictureGeneration, uint64_t pictureSegment, int64_t ticks);
     /// Redraws a still picture when its highlight or subpictures change.
     void recompositeOverlay();
     /// A frame buffer nobody else holds any more, so playback does not allocate and fault in
     /// 1.6 MB of fresh pages per picture.
     std::shared_ptr<VideoFrame> recycledFrame();
 
-    Shared& s;
+    Shared &s;
     PictureConverter m_converter;
     std::vector<std::shared_ptr<VideoFrame>> m_framePool;
     bool m_anchored = false;

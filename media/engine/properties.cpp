@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace stillmark::media::engine {
+namespace stillmark::media::engine
+{
 
-namespace {
+namespace
+{
 
 std::string lowerCase(std::string text)
 {
@@ -18,10 +20,10 @@ std::string lowerCase(std::string text)
 
 } // namespace
 
-std::string propertyText(const Shared* shared, const std::string& prop, const std::string& subProp)
+std::string propertyText(const Shared *shared, const std::string &prop, const std::string &subProp)
 {
     const std::string name = lowerCase(prop);
-    static const char* const known[] = {"title", "chapter", "numoftitles", "numofchapters", "time", "totaltitletime"};
+    static const char *const known[] = { "title", "chapter", "numoftitles", "numofchapters", "time", "totaltitletime" };
     if (std::find(std::begin(known), std::end(known), name) == std::end(known))
         return "Invalid Property";
     if (name == "numofchapters" && subProp.empty())
@@ -30,7 +32,7 @@ std::string propertyText(const Shared* shared, const std::string& prop, const st
     const bool isTime = name == "time" || name == "totaltitletime";
     if (!shared)
         return isTime ? zeroTime : "0";
-    const DiscInfo& info = shared->info;
+    const DiscInfo &info = shared->info;
 
     int title = 0;
     int64_t frameIndex = 0;
@@ -45,13 +47,14 @@ std::string propertyText(const Shared* shared, const std::string& prop, const st
             title = shared->readerTitle;
         }
     }
-    const TitleInfo* titleInfo = title >= 1 && size_t(title) <= info.titles.size() ? &info.titles[size_t(title - 1)] : nullptr;
+    const TitleInfo *titleInfo
+        = title >= 1 && size_t(title) <= info.titles.size() ? &info.titles[size_t(title - 1)] : nullptr;
     if (name == "title")
         return std::to_string(title);
     if (name == "numoftitles")
         return std::to_string(info.titles.size());
     if (name == "numofchapters") {
-        char* end = nullptr;
+        char *end = nullptr;
         const long number = std::strtol(subProp.c_str(), &end, 10);
         const long asked = (end == subProp.c_str() || *end != '\0') ? 1 : number;
         if (asked < 1 || size_t(asked) > info.titles.size())

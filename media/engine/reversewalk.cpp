@@ -7,15 +7,16 @@
 
 #include "../medialog.h"
 
-namespace stillmark::media::engine {
+namespace stillmark::media::engine
+{
 
-void Navigator::startReverse(const Command& command)
+void Navigator::startReverse(const Command &command)
 {
     m_generation = command.generation;
     m_ended = false;
     m_pendingSeek.reset();
     m_spuAssembler.reset();
-    m_reverse = ReverseWalk{};
+    m_reverse = ReverseWalk {};
     m_reverse.active = true;
     m_reverse.title = command.title;
     m_reverse.windowHigh = command.targetFrame;
@@ -44,7 +45,8 @@ void Navigator::reverseSearch(int64_t frame)
     // Not in the title (yet): enter it, then search at its first unit.
     const int chapter = s.info.titles[size_t(m_reverse.title - 1)].chapterAt(m_reverse.target);
     if (!enterTitle(m_reverse.title, chapter)) {
-        mediaLog(LogLevel::Warning, std::string("backwards play cannot enter the title: ") + dvdnav_err_to_string(m_nav));
+        mediaLog(
+            LogLevel::Warning, std::string("backwards play cannot enter the title: ") + dvdnav_err_to_string(m_nav));
         m_reverse.active = false;
         m_ended = true;
         return;
@@ -62,10 +64,11 @@ Packet Navigator::reverseChunkEnd() const
     return packet;
 }
 
-void Navigator::endReverseChunk(std::unique_lock<std::mutex>& lock)
+void Navigator::endReverseChunk(std::unique_lock<std::mutex> &lock)
 {
     s.pushPacket(reverseChunkEnd(), lock);
-    mediaLog(LogLevel::Debug, "backwards: chunk " + std::to_string(m_reverse.knownStart) + " to " + std::to_string(m_reverse.windowHigh));
+    mediaLog(LogLevel::Debug,
+        "backwards: chunk " + std::to_string(m_reverse.knownStart) + " to " + std::to_string(m_reverse.windowHigh));
     lock.unlock();
     m_reverse.windowHigh = m_reverse.knownStart;
     m_reverse.knownStart = m_reverse.nextKnown;
@@ -103,8 +106,8 @@ void Navigator::reverseNavPacket()
 void Navigator::reverseLanded(int64_t landed)
 {
     mediaLog(LogLevel::Debug, "backwards: landed at frame " + std::to_string(landed));
-    const bool pastTarget = landed > m_reverse.target
-        || (m_reverse.phase == ReverseWalk::Phase::Lead && landed >= m_reverse.knownStart);
+    const bool pastTarget
+        = landed > m_reverse.target || (m_reverse.phase == ReverseWalk::Phase::Lead && landed >= m_reverse.knownStart);
     if (pastTarget && m_reverse.target > 0) {
         if (m_reverse.attempt < MaxSeekRetries) {
             // The search interpolates by sectors and may land past its target; small steps

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-namespace stillmark::media::engine {
+namespace stillmark::media::engine
+{
 
 uint64_t Shared::nextSerial()
 {
-    static std::atomic<uint64_t> serial{0};
+    static std::atomic<uint64_t> serial { 0 };
     return ++serial;
 }
 
@@ -39,7 +40,7 @@ void Shared::queueJumpLocked(Command command)
 {
     command.generation = beginGenerationLocked();
     // A newer jump replaces every jump still waiting; the first-play start stays.
-    std::erase_if(commands, [](const Command& c) { return c.kind != Command::Kind::Start; });
+    std::erase_if(commands, [](const Command &c) { return c.kind != Command::Kind::Start; });
     if (command.kind == Command::Kind::PlayTime)
         seeks.begin(command);
     else if (seeks.active)
@@ -47,7 +48,7 @@ void Shared::queueJumpLocked(Command command)
     commands.push_back(command);
 }
 
-void Shared::repositionLocked(const Reposition& change)
+void Shared::repositionLocked(const Reposition &change)
 {
     Command command;
     command.title = change.title;
@@ -58,7 +59,7 @@ void Shared::repositionLocked(const Reposition& change)
         command.kind = Command::Kind::PlayTime;
         command.targetFrame = change.frame;
         command.searchFrame = change.frame;
-        playback.jump = FramePlace{change.title, change.frame, false};
+        playback.jump = FramePlace { change.title, change.frame, false };
         break;
     case Reposition::Kind::Backward:
         command.kind = Command::Kind::Reverse;
@@ -69,7 +70,7 @@ void Shared::repositionLocked(const Reposition& change)
     queueJumpLocked(command);
 }
 
-void Shared::pushPacket(Packet packet, std::unique_lock<std::mutex>& lock)
+void Shared::pushPacket(Packet packet, std::unique_lock<std::mutex> &lock)
 {
     if (!lock.owns_lock())
         lock.lock();
@@ -103,7 +104,7 @@ std::optional<FramePlace> Shared::placeLocked() const
     if (playback.jump)
         return playback.jump;
     if (current)
-        return FramePlace{current->title, current->frameIndex, true};
+        return FramePlace { current->title, current->frameIndex, true };
     return std::nullopt;
 }
 

@@ -26,7 +26,8 @@ extern "C" {
 #include "../videoframe.h"
 #include "playbackstate.h"
 
-namespace stillmark::media::engine {
+namespace stillmark::media::engine
+{
 
 using Clock = std::chrono::steady_clock;
 
@@ -54,8 +55,10 @@ inline int64_t nominalTicksPerFrame(int fps)
 }
 
 /// Video data or an instruction on its way from the reader to the decoder.
-struct Packet {
-    enum class Kind {
+struct Packet
+{
+    enum class Kind
+    {
         Video,
         /// Decode what the decoder holds (a still must be on screen).
         Drain,
@@ -83,8 +86,10 @@ struct Packet {
 };
 
 /// What the controlling thread asks of the reader.
-struct Command {
-    enum class Kind {
+struct Command
+{
+    enum class Kind
+    {
         Start,
         PlayChapter,
         PlayTime,
@@ -109,7 +114,8 @@ struct Command {
 };
 
 /// Sound of the selected stream on its way to the sound thread.
-struct AudioPacket {
+struct AudioPacket
+{
     StreamKind kind = StreamKind::Ac3;
     uint64_t generation = 0;
     std::vector<uint8_t> data;
@@ -117,15 +123,16 @@ struct AudioPacket {
     int64_t ticks = NoTimestamp;
 };
 
-using FramePtr = std::unique_ptr<AVFrame, void (*)(AVFrame*)>;
+using FramePtr = std::unique_ptr<AVFrame, void (*)(AVFrame *)>;
 
 inline FramePtr noFrame()
 {
-    return FramePtr(nullptr, [](AVFrame* f) { av_frame_free(&f); });
+    return FramePtr(nullptr, [](AVFrame *f) { av_frame_free(&f); });
 }
 
 /// A decoded picture on its way from the decoding thread to the presenter.
-struct DecodedPicture {
+struct DecodedPicture
+{
     FramePtr frame = noFrame();
     uint64_t generation = 0;
     int title = 0;
@@ -140,14 +147,16 @@ struct DecodedPicture {
 };
 
 /// A decoded subpicture placed on the title timeline of one jump generation.
-struct TimedSubpicture {
+struct TimedSubpicture
+{
     std::shared_ptr<const Subpicture> sub;
     uint64_t generation = 0;
     uint64_t segment = 0;
 };
 
 /// The seek for an exact frame in progress, and how the last one ended.
-struct SeekTracker {
+struct SeekTracker
+{
     Command seek;
     bool active = false;
     bool targetDecoded = false;
@@ -157,7 +166,7 @@ struct SeekTracker {
     uint64_t finished = 0;
     bool lastShown = false;
 
-    void begin(const Command& command)
+    void begin(const Command &command)
     {
         seek = command;
         active = true;
@@ -176,11 +185,11 @@ struct SeekTracker {
 
 /// State shared by the engine's threads and its facade. Every field is guarded by `mutex`
 /// unless it says otherwise.
-struct Shared {
+struct Shared
+{
     explicit Shared(DiscInfo discInfo)
         : info(std::move(discInfo))
-    {
-    }
+    { }
 
     /// Read-only after construction.
     const DiscInfo info;
@@ -202,7 +211,7 @@ struct Shared {
     std::deque<AudioPacket> audioPackets;
     size_t audioBytes = 0;
     /// Changed under `mutex`; read without it to skip stale data quickly.
-    std::atomic<uint64_t> generation{0};
+    std::atomic<uint64_t> generation { 0 };
 
     SeekTracker seeks;
 
@@ -223,7 +232,7 @@ struct Shared {
     // What is drawn over the video: subpictures of the current generation, the disc's colour
     // table and the selected menu button.
     std::deque<TimedSubpicture> subpictures;
-    SubpictureClut clut{};
+    SubpictureClut clut {};
     ButtonHighlight highlight;
     bool menuShown = false;
     uint64_t overlaySerial = 0;
@@ -242,9 +251,9 @@ struct Shared {
     /// Queues a jump of our own (chapter, time, backwards walk) for the reader.
     void queueJumpLocked(Command command);
     /// Queues what the reader must do so that the pipeline follows the playback state.
-    void repositionLocked(const Reposition& change);
+    void repositionLocked(const Reposition &change);
     /// Appends a packet of the current generation; `lock` is taken when not held.
-    void pushPacket(Packet packet, std::unique_lock<std::mutex>& lock);
+    void pushPacket(Packet packet, std::unique_lock<std::mutex> &lock);
     void postEvent(int event);
     void notify() const
     {

@@ -2,13 +2,13 @@
 
 #include "../audiodecoder.h"
 
-namespace stillmark::media::engine {
+namespace stillmark::media::engine
+{
 
-SoundPipeline::SoundPipeline(Shared& shared, std::shared_ptr<AudioSink> sink)
+SoundPipeline::SoundPipeline(Shared &shared, std::shared_ptr<AudioSink> sink)
     : s(shared)
     , m_sink(std::move(sink))
-{
-}
+{ }
 
 void SoundPipeline::run()
 {
@@ -26,7 +26,8 @@ void SoundPipeline::run()
             std::unique_lock lock(s.mutex);
             auto audible = [&] { return s.playback.flowing() && s.paced && s.playback.soundWanted(); };
             // Woken by new sound; the timeout notices Pause and Run for the sink.
-            s.changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return s.quit || (!s.audioPackets.empty() && audible()); });
+            s.changed.wait_for(
+                lock, std::chrono::milliseconds(50), [&] { return s.quit || (!s.audioPackets.empty() && audible()); });
             if (s.quit)
                 break;
             // Other speeds and backwards play are silent, as on a player.
@@ -70,18 +71,19 @@ void SoundPipeline::run()
         }
         if (clockBase == NoTimestamp)
             clockBase = packet.ticks;
-        decoder.decode(packet.kind, packet.data.data(), packet.data.size(), [&](const int16_t* samples, int frames, int rate) {
-            if (!sinkOpen || rate != sinkRate) {
+        decoder.decode(
+            packet.kind, packet.data.data(), packet.data.size(), [&](const int16_t *samples, int frames, int rate) {
+                if (!sinkOpen || rate != sinkRate) {
+                    if (sinkOpen)
+                        m_sink->close();
+                    sinkOpen = m_sink->open(rate, 2);
+                    sinkRate = rate;
+                    sinkPaused = false;
+                    clockBase = packet.ticks;
+                }
                 if (sinkOpen)
-                    m_sink->close();
-                sinkOpen = m_sink->open(rate, 2);
-                sinkRate = rate;
-                sinkPaused = false;
-                clockBase = packet.ticks;
-            }
-            if (sinkOpen)
-                m_sink->write(samples, frames);
-        });
+                    m_sink->write(samples, frames);
+            });
     }
     if (sinkOpen)
         m_sink->close();

@@ -9,15 +9,17 @@
 #include "../audiosink.h"
 #include "shared.h"
 
-namespace stillmark::media::engine {
+namespace stillmark::media::engine
+{
 
-class SoundPipeline {
+class SoundPipeline
+{
 public:
-    SoundPipeline(Shared& shared, std::shared_ptr<AudioSink> sink);
+    SoundPipeline(Shared &shared, std::shared_ptr<AudioSink> sink);
     void run();
 
 private:
-    Shared& s;
+    Shared &s;
     std::shared_ptr<AudioSink> m_sink;
 };
 

@@ -4,9 +4,11 @@
 
 #include "../medialog.h"
 
-namespace stillmark::media::engine {
+namespace stillmark::media::engine
+{
 
-namespace {
+namespace
+{
 
 /// A backwards chunk keeps at most this many pictures (a navigation unit holds about half a
 /// second), so a search that lands far too early cannot exhaust memory.
@@ -14,11 +16,10 @@ constexpr size_t ReverseChunkMaxPictures = 64;
 
 } // namespace
 
-VideoPipeline::VideoPipeline(Shared& shared)
+VideoPipeline::VideoPipeline(Shared &shared)
     : s(shared)
     , m_decoder(1)
-{
-}
+{ }
 
 void VideoPipeline::run()
 {
@@ -28,7 +29,8 @@ void VideoPipeline::run()
         bool exactNeeded = false;
         {
             std::unique_lock lock(s.mutex);
-            s.changed.wait(lock, [&] { return s.quit || (!s.packets.empty() && (s.playback.flowing() || s.playback.cue)); });
+            s.changed.wait(
+                lock, [&] { return s.quit || (!s.packets.empty() && (s.playback.flowing() || s.playback.cue)); });
             if (s.quit)
                 return;
             playSpeed = s.playback.walkingBack ? 0.0 : s.playback.rate;
@@ -51,7 +53,7 @@ void VideoPipeline::run()
     }
 }
 
-int64_t VideoPipeline::ticksOf(const AVFrame* frame, int fps)
+int64_t VideoPipeline::ticksOf(const AVFrame *frame, int fps)
 {
     const int64_t step = realTicksPerFrame(fps);
     const int64_t ticks = frame->pts != AV_NOPTS_VALUE ? frame->pts
@@ -61,24 +63,25 @@ int64_t VideoPipeline::ticksOf(const AVFrame* frame, int fps)
     return ticks;
 }
 
-void VideoPipeline::decodePacket(const Packet& packet, double playSpeed, bool mayMeasure)
+void VideoPipeline::decodePacket(const Packet &packet, double playSpeed, bool mayMeasure)
 {
     if (packet.generation != m_decoderGeneration) {
         m_decoder.flush();
         m_decoderGeneration = packet.generation;
         m_decodedTicks = NoTimestamp;
         m_reverseChunk.clear();
-        m_beforeTarget = DecodedPicture{};
+        m_beforeTarget = DecodedPicture {};
     }
     const bool reverse = packet.keepHigh != NoTimestamp;
     // Forwards, intra pictures only once decoding every picture would take most of a core.
-    const bool keyOnly = reverse ? packet.keyOnly
-                                 : playSpeed * packet.fps * m_decodeSecondsPerFrame > (m_decoder.keyFramesOnly() ? 0.5 : 0.8);
+    const bool keyOnly = reverse
+        ? packet.keyOnly
+        : playSpeed * packet.fps * m_decodeSecondsPerFrame > (m_decoder.keyFramesOnly() ? 0.5 : 0.8);
     if (keyOnly != m_decoder.keyFramesOnly())
         m_decoder.setKeyFramesOnly(keyOnly);
     int produced = 0;
-    Clock::duration handling{};
-    auto onFrame = [&](AVFrame* frame) {
+    Clock::duration handling {};
+    auto onFrame = [&](AVFrame *frame) {
         const auto from = Clock::now();
         ++produced;
         if (reverse)
@@ -95,7 +98,8 @@ void VideoPipeline::decodePacket(const Packet& packet, double playSpeed, bool ma
         // key pictures for good.
         if (produced > 0 && mayMeasure) {
             const double perFrame = std::chrono::duration<double>(Clock::now() - from - handling).count() / produced;
-            m_decodeSecondsPerFrame = m_decodeSecondsPerFrame == 0.0 ? perFrame : 0.9 * m_decodeSecondsPerFrame + 0.1 * perFrame;
+            m_decodeSecondsPerFrame
+                = m_decodeSecondsPerFrame == 0.0 ? perFrame : 0.9 * m_decodeSecondsPerFrame + 0.1 * perFrame;
         }
         break;
     }
@@ -118,7 +122,7 @@ void VideoPipeline::decodePacket(const Packet& packet, double playSpeed, bool ma
     }
 }
 
-void VideoPipeline::handleDecoded(AVFrame* frame, const Packet& packet)
+void VideoPipeline::handleDecoded(AVFrame *frame, const Packet &packet)
 {
     const int64_t step = realTicksPerFrame(packet.fps);
     DecodedPicture picture;
@@ -142,15 +146,16 @@ void VideoPipeline::handleDecoded(AVFrame* frame, const Packet& packet)
         pushPicture(std::move(picture));
 }
 
-bool VideoPipeline::placeForSeek(DecodedPicture& picture, AVFrame* frame, const Packet& packet, std::unique_lock<std::mutex>& lock)
+bool VideoPipeline::placeForSeek(
+    DecodedPicture &picture, AVFrame *frame, const Packet &packet, std::unique_lock<std::mutex> &lock)
 {
     // Once the target is on its way to the screen, the pictures after it are ordinary ones.
     if (!s.seeks.pendingFor(packet.generation))
         return true;
-    const Command& seek = s.seeks.seek;
+    const Command &seek = s.seeks.seek;
     const bool sameTitle = picture.title == seek.title;
     if (sameTitle && picture.index < seek.targetFrame) {
-        m_beforeTarget = DecodedPicture{};
+        m_beforeTarget = DecodedPicture {};
         m_beforeTarget.frame.reset(av_frame_clone(frame));
         m_beforeTarget.generation = picture.generation;
         m_beforeTarget.title = picture.title;
@@ -179,7 +184,8 @@ bool VideoPipeline::placeForSeek(DecodedPicture& picture, AVFrame* frame, const 
         // the nearest picture that did stands in for it.
         const bool earlierIsNearer = m_beforeTarget.frame
             && (!sameTitle || seek.targetFrame - m_beforeTarget.index <= picture.index - seek.targetFrame);
-        mediaLog(LogLevel::Warning, "frame " + std::to_string(seek.targetFrame) + " of title " + std::to_string(seek.title)
+        mediaLog(LogLevel::Warning,
+            "frame " + std::to_string(seek.targetFrame) + " of title " + std::to_string(seek.title)
                 + " did not decode; showing the nearest picture that did");
         if (earlierIsNearer)
             picture = std::move(m_beforeTarget);
@@ -190,7 +196,7 @@ bool VideoPipeline::placeForSeek(DecodedPicture& picture, AVFrame* frame, const 
     }
     picture.isTarget = true;
     s.seeks.targetDecoded = true;
-    m_beforeTarget = DecodedPicture{};
+    m_beforeTarget = DecodedPicture {};
     return true;
 }
 
@@ -205,17 +211,18 @@ void VideoPipeline::finishSeekAtEnd(uint64_t generation)
         s.changed.notify_all();
         return;
     }
-    mediaLog(LogLevel::Warning, "the title ended before frame " + std::to_string(s.seeks.seek.targetFrame)
+    mediaLog(LogLevel::Warning,
+        "the title ended before frame " + std::to_string(s.seeks.seek.targetFrame)
             + "; showing the last picture that decoded");
     s.seeks.targetDecoded = true;
     DecodedPicture picture = std::move(m_beforeTarget);
-    m_beforeTarget = DecodedPicture{};
+    m_beforeTarget = DecodedPicture {};
     picture.isTarget = true;
     lock.unlock();
     pushPicture(std::move(picture));
 }
 
-void VideoPipeline::collectReverse(AVFrame* frame, const Packet& packet)
+void VideoPipeline::collectReverse(AVFrame *frame, const Packet &packet)
 {
     const int64_t step = realTicksPerFrame(packet.fps);
     const int64_t ticks = ticksOf(frame, packet.fps);
@@ -238,20 +245,22 @@ void VideoPipeline::collectReverse(AVFrame* frame, const Packet& packet)
         m_reverseChunk.push_back(std::move(picture));
 }
 
-void VideoPipeline::emitReverseChunk(const Packet& packet)
+void VideoPipeline::emitReverseChunk(const Packet &packet)
 {
-    std::sort(m_reverseChunk.begin(), m_reverseChunk.end(), [](const DecodedPicture& a, const DecodedPicture& b) { return a.index > b.index; });
+    std::sort(m_reverseChunk.begin(), m_reverseChunk.end(),
+        [](const DecodedPicture &a, const DecodedPicture &b) { return a.index > b.index; });
     // One picture per frame: a unit read twice must not show its pictures twice.
     m_reverseChunk.erase(std::unique(m_reverseChunk.begin(), m_reverseChunk.end(),
-                             [](const DecodedPicture& a, const DecodedPicture& b) { return a.index == b.index; }),
+                             [](const DecodedPicture &a, const DecodedPicture &b) { return a.index == b.index; }),
         m_reverseChunk.end());
     if (m_reverseChunk.size() > ReverseChunkMaxPictures) {
         mediaLog(LogLevel::Debug, "backwards chunk too long; its oldest pictures are skipped");
         m_reverseChunk.resize(ReverseChunkMaxPictures);
     }
-    mediaLog(LogLevel::Debug, "backwards: " + std::to_string(m_reverseChunk.size()) + " pictures decoded for ["
+    mediaLog(LogLevel::Debug,
+        "backwards: " + std::to_string(m_reverseChunk.size()) + " pictures decoded for ["
             + std::to_string(packet.keepLow) + ", " + std::to_string(packet.keepHigh) + ")");
-    for (auto& picture : m_reverseChunk) {
+    for (auto &picture : m_reverseChunk) {
         if (picture.generation != packet.generation)
             break;
         pushPicture(std::move(picture));
@@ -263,9 +272,8 @@ void VideoPipeline::emitReverseChunk(const Packet& packet)
 void VideoPipeline::pushPicture(DecodedPicture picture)
 {
     std::unique_lock lock(s.mutex);
-    s.changed.wait(lock, [&] {
-        return s.quit || picture.generation != s.generation || s.pictures.size() < PictureQueueLimit;
-    });
+    s.changed.wait(
+        lock, [&] { return s.quit || picture.generation != s.generation || s.pictures.size() < PictureQueueLimit; });
     if (s.quit || picture.generation != s.generation)
         return;
     s.pictures.push_back(std::move(picture));

@@ -8,26 +8,29 @@
 #include "../videodecoder.h"
 #include "shared.h"
 
-namespace stillmark::media::engine {
+namespace stillmark::media::engine
+{
 
-class VideoPipeline {
+class VideoPipeline
+{
 public:
-    explicit VideoPipeline(Shared& shared);
+    explicit VideoPipeline(Shared &shared);
     void run();
 
 private:
-    void decodePacket(const Packet& packet, double playSpeed, bool paced);
-    void handleDecoded(AVFrame* frame, const Packet& packet);
+    void decodePacket(const Packet &packet, double playSpeed, bool paced);
+    void handleDecoded(AVFrame *frame, const Packet &packet);
     /// Decides what a picture means for the seek in progress: false when it is dropped.
-    bool placeForSeek(DecodedPicture& picture, AVFrame* frame, const Packet& packet, std::unique_lock<std::mutex>& lock);
+    bool placeForSeek(
+        DecodedPicture &picture, AVFrame *frame, const Packet &packet, std::unique_lock<std::mutex> &lock);
     /// The disc ended before a seek's target decoded: show the nearest picture that did.
     void finishSeekAtEnd(uint64_t generation);
-    void collectReverse(AVFrame* frame, const Packet& packet);
-    void emitReverseChunk(const Packet& packet);
+    void collectReverse(AVFrame *frame, const Packet &packet);
+    void emitReverseChunk(const Packet &packet);
     void pushPicture(DecodedPicture picture);
-    int64_t ticksOf(const AVFrame* frame, int fps);
+    int64_t ticksOf(const AVFrame *frame, int fps);
 
-    Shared& s;
+    Shared &s;
     VideoDecoder m_decoder;
     uint64_t m_decoderGeneration = 0;
     int64_t m_decodedTicks = NoTimestamp;

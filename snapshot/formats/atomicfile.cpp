@@ -14,101 +14,105 @@
 
 namespace stillmark
 {
-    namespace
+namespace
+{
+[[noreturn]] void throwSystemError(const std::string &path, int error)
+{
+    throw RuntimeError("Cannot save \"" + path + "\": " + std::strerror(error));
+}
+
+std::string folderOf(const std::string &path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+// Replacing a symbolic link's target keeps the link, as a user who saves through it expects.
+std::string resolveLink(const std::string &path)
+{
+    struct stat info
     {
-        [[noreturn]] void throwSystemError(const std::string &path, int error)
-        {
-            throw RuntimeError("Cannot save \"" + path + "\": " + std::strerror(error));
-        }
+    };
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr)
+        return path;
+    return resolved;
+}
 
-        std::string folderOf(const std::string &path)
-        {
-            const std::size_t slash = path.find_last_of('/');
-            if (slash == std::string::npos)
-                return ".";
-            if (slash == 0)
-                return "/";
-            return path.substr(0, slash);
-        }
-
-        // Replacing a symbolic link's target keeps the link, as a user who saves through it expects.
-        std::string resolveLink(const std::string &path)
-        {
-            struct stat info{};
-            if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-                return path;
-            char resolved[PATH_MAX];
-            if (realpath(path.c_str(), resolved) == nullptr)
-                return path;
-            return resolved;
-        }
-
-        // The name does not derive from the target's, so a target name that is too long or
-        // otherwise refused fails at the rename, after which the cleanup below runs.
-        int createTemporary(const std::string &folder, std::string &tempPath, const std::string &path)
-        {
-            static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-            thread_local std::minstd_rand random{std::random_device{}()};
-            for (int attempt = 0; attempt < 100; ++attempt) {
-                std::string name = ".stillmark-";
-                for (int i = 0; i < 10; ++i)
-                    name += letters[random() % (sizeof(letters) - 1)];
-                tempPath = folder + "/" + name + ".tmp";
-                // 0666 lets the umask decide, as for any file the user creates.
-                const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-                if (fd >= 0)
-                    return fd;
-                if (errno != EEXIST)
-                    throwSystemError(path, errno);
-            }
-            throwSystemError(path, EEXIST);
-        }
+// The name does not derive from the target's, so a target name that is too long or
+// otherwise refused fails at the rename, after which the cleanup below runs.
+int createTemporary(const std::string &folder, std::string &tempPath, const std::string &path)
+{
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::minstd_rand random { std::random_device {}() };
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = ".stillmark-";
+        for (int i = 0; i < 10; ++i)
+            name += letters[random() % (sizeof(letters) - 1)];
+        tempPath = folder + "/" + name + ".tmp";
+        // 0666 lets the umask decide, as for any file the user creates.
+        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            throwSystemError(path, errno);
     }
+    throwSystemError(path, EEXIST);
+}
+}
 
-    void writeAll(int fd, std::span<const uint8_t> bytes, const std::string &path)
+void writeAll(int fd, std::span<const uint8_t> bytes, const std::string &path)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            throwSystemError(path, errno);
+        }
+        if (written == 0)
+            throwSystemError(path, ENOSPC);
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+void replaceFile(const std::string &path, std::span<const uint8_t> bytes)
+{
+    const std::string target = resolveLink(path);
+    std::string tempPath;
+    const int fd = createTemporary(folderOf(target), tempPath, path);
+    int error = 0;
+    // A replaced file keeps the permissions its owner gave it.
+    struct stat old
     {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                throwSystemError(path, errno);
-            }
-            if (written == 0)
-                throwSystemError(path, ENOSPC);
-            done += static_cast<std::size_t>(written);
-        }
+    };
+    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        fchmod(fd, old.st_mode & 07777);
+    try {
+        writeAll(fd, bytes, path);
+    } catch (...) {
+        close(fd);
+        unlink(tempPath.c_str());
+        throw;
     }
-
-    void replaceFile(const std::string &path, std::span<const uint8_t> bytes)
-    {
-        const std::string target = resolveLink(path);
-        std::string tempPath;
-        const int fd = createTemporary(folderOf(target), tempPath, path);
-        int error = 0;
-        // A replaced file keeps the permissions its owner gave it.
-        struct stat old{};
-        if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-            fchmod(fd, old.st_mode & 07777);
-        try {
-            writeAll(fd, bytes, path);
-        } catch (...) {
-            close(fd);
-            unlink(tempPath.c_str());
-            throw;
-        }
-        // Without the sync a crash soon after the rename could leave an empty file where the
-        // old picture was.
-        if (fsync(fd) != 0)
-            error = errno;
-        if (close(fd) != 0 && error == 0)
-            error = errno;
-        if (error == 0 && rename(tempPath.c_str(), target.c_str()) != 0)
-            error = errno;
-        if (error != 0) {
-            unlink(tempPath.c_str());
-            throwSystemError(path, error);
-        }
+    // Without the sync a crash soon after the rename could leave an empty file where the
+    // old picture was.
+    if (fsync(fd) != 0)
+        error = errno;
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && rename(tempPath.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        unlink(tempPath.c_str());
+        throwSystemError(path, error);
     }
+}
 }

@@ -6,36 +6,27 @@
 
 namespace stillmark
 {
-    /// The encoded file as it grows in memory. Writers encode the whole file here before a
-    /// single byte reaches the disk, so an encoder failure can never leave a partial file.
-    /// Supports seeking because libtiff and OpenJPEG patch headers after the data.
-    class ByteBuffer
-    {
-    public:
-        void write(const void *data, std::size_t size);
-        void put8(uint8_t value);
-        void put16le(uint16_t value);
-        void put32le(uint32_t value);
-        void put16be(uint16_t value);
+/// The encoded file as it grows in memory. Writers encode the whole file here before a
+/// single byte reaches the disk, so an encoder failure can never leave a partial file.
+/// Supports seeking because libtiff and OpenJPEG patch headers after the data.
+class ByteBuffer
+{
+public:
+    void write(const void *data, std::size_t size);
+    void put8(uint8_t value);
+    void put16le(uint16_t value);
+    void put32le(uint32_t value);
+    void put16be(uint16_t value);
 
-        /// Moves the write position; a position past the end grows the buffer with zeros.
-        void seek(std::size_t position);
-        std::size_t position() const
-        {
-            return m_position;
-        }
-        std::size_t size() const
-        {
-            return m_bytes.size();
-        }
-        const std::vector<uint8_t> &bytes() const
-        {
-            return m_bytes;
-        }
-        std::vector<uint8_t> takeBytes();
+    /// Moves the write position; a position past the end grows the buffer with zeros.
+    void seek(std::size_t position);
+    std::size_t position() const { return m_position; }
+    std::size_t size() const { return m_bytes.size(); }
+    const std::vector<uint8_t> &bytes() const { return m_bytes; }
+    std::vector<uint8_t> takeBytes();
 
-    private:
-        std::vector<uint8_t> m_bytes;
-        std::size_t m_position = 0;
-    };
+private:
+    std::vector<uint8_t> m_bytes;
+    std::size_t m_position = 0;
+};
 }

@@ -12,128 +12,128 @@
 
 namespace stillmark
 {
-    namespace
-    {
-        using Extensions = std::array<std::string_view, 1>;
+namespace
+{
+using Extensions = std::array<std::string_view, 1>;
 
-        constexpr std::array<std::string_view, 4> jpegExt{"jpg", "jpeg", "jpe", "jfif"};
-        constexpr Extensions gifExt{"gif"};
-        constexpr std::array<std::string_view, 2> tifExt{"tif", "tiff"};
-        constexpr Extensions pcxExt{"pcx"};
-        constexpr Extensions pngExt{"png"};
-        constexpr Extensions bmpExt{"bmp"};
-        constexpr Extensions tgaExt{"tga"};
-        constexpr Extensions pxmExt{"pxm"};
-        constexpr Extensions ppmExt{"ppm"};
-        constexpr Extensions pgmExt{"pgm"};
-        constexpr Extensions pbmExt{"pbm"};
-        constexpr Extensions jp2Ext{"jp2"};
-        constexpr Extensions j2kExt{"j2k"};
-        constexpr Extensions wmfExt{"wmf"};
-        constexpr Extensions emfExt{"emf"};
-        constexpr Extensions pdfExt{"pdf"};
-        constexpr Extensions psExt{"ps"};
-        constexpr Extensions wbmpExt{"wbmp"};
-        constexpr Extensions dcxExt{"dcx"};
+constexpr std::array<std::string_view, 4> jpegExt { "jpg", "jpeg", "jpe", "jfif" };
+constexpr Extensions gifExt { "gif" };
+constexpr std::array<std::string_view, 2> tifExt { "tif", "tiff" };
+constexpr Extensions pcxExt { "pcx" };
+constexpr Extensions pngExt { "png" };
+constexpr Extensions bmpExt { "bmp" };
+constexpr Extensions tgaExt { "tga" };
+constexpr Extensions pxmExt { "pxm" };
+constexpr Extensions ppmExt { "ppm" };
+constexpr Extensions pgmExt { "pgm" };
+constexpr Extensions pbmExt { "pbm" };
+constexpr Extensions jp2Ext { "jp2" };
+constexpr Extensions j2kExt { "j2k" };
+constexpr Extensions wmfExt { "wmf" };
+constexpr Extensions emfExt { "emf" };
+constexpr Extensions pdfExt { "pdf" };
+constexpr Extensions psExt { "ps" };
+constexpr Extensions wbmpExt { "wbmp" };
+constexpr Extensions dcxExt { "dcx" };
 
-        // The Netpbm rows share one writer: the file's kind follows the picture, which is
-        // always colour here, so every one of them is a P6 pixmap.
-        const std::array<ImageFormat, 19> formats{{
-            {"(JPG) JPEG Bitmap", "*.jpg", jpegExt, "JPEG", writers::writeJpeg, false},
-            {"(GIF) CompuServe Bitmap", "*.gif", gifExt, "GIF", writers::writeGif, false},
-            {"(TIF) TIFF Bitmap", "*.tif", tifExt, "TIFF", writers::writeTiff, true},
-            {"(PCX) PaintBrush", "*.pcx", pcxExt, "PCX", writers::writePcx, true},
-            {"(PNG) Portable Network Graphics", "*.png", pngExt, "PNG", writers::writePng, true},
-            {"(BMP) Windows & OS/2 Bitmap", "*.bmp", bmpExt, "BMP", writers::writeBmp, true},
-            {"(TGA) Targa Bitmap", "*.tga", tgaExt, "TGA", writers::writeTga, true},
-            {"(PXM) Portable PixMap", "*.pxm", pxmExt, "PPM", writers::writePnm, true},
-            {"(PPM) Portable PixMap", "*.ppm", ppmExt, "PPM", writers::writePnm, true},
-            {"(PGM) Portable GreyMap", "*.pgm", pgmExt, "PPM", writers::writePnm, true},
-            {"(PBM) Portable Bitmap", "*.pbm", pbmExt, "PPM", writers::writePnm, true},
-            {"(JP2) JPEG2000", "*.jp2", jp2Ext, "JPEG 2000", writers::writeJp2, false},
-            {"(J2K) JPEG2000 Code Stream", "*.j2k", j2kExt, "JPEG 2000 code stream", writers::writeJ2k, false},
-            {"(WMF) Windows Metafile", "*.wmf", wmfExt, "WMF", writers::writeWmf, true},
-            {"(EMF) Enhanced Windows Metafile", "*.emf", emfExt, "EMF", writers::writeEmf, true},
-            {"(PDF) Adobe PDF", "*.pdf", pdfExt, "PDF", writers::writePdf, true},
-            {"(PS) PostScript Level 2", "*.ps", psExt, "PostScript", writers::writePostScript, true},
-            {"(WBMP) Wireless Bitmap", "*.wbmp", wbmpExt, "WBMP", writers::writeWbmp, false},
-            {"(DCX) Multipage PCX", "*.dcx", dcxExt, "DCX", writers::writeDcx, true},
-        }};
+// The Netpbm rows share one writer: the file's kind follows the picture, which is
+// always colour here, so every one of them is a P6 pixmap.
+const std::array<ImageFormat, 19> formats { {
+    { "(JPG) JPEG Bitmap", "*.jpg", jpegExt, "JPEG", writers::writeJpeg, false },
+    { "(GIF) CompuServe Bitmap", "*.gif", gifExt, "GIF", writers::writeGif, false },
+    { "(TIF) TIFF Bitmap", "*.tif", tifExt, "TIFF", writers::writeTiff, true },
+    { "(PCX) PaintBrush", "*.pcx", pcxExt, "PCX", writers::writePcx, true },
+    { "(PNG) Portable Network Graphics", "*.png", pngExt, "PNG", writers::writePng, true },
+    { "(BMP) Windows & OS/2 Bitmap", "*.bmp", bmpExt, "BMP", writers::writeBmp, true },
+    { "(TGA) Targa Bitmap", "*.tga", tgaExt, "TGA", writers::writeTga, true },
+    { "(PXM) Portable PixMap", "*.pxm", pxmExt, "PPM", writers::writePnm, true },
+    { "(PPM) Portable PixMap", "*.ppm", ppmExt, "PPM", writers::writePnm, true },
+    { "(PGM) Portable GreyMap", "*.pgm", pgmExt, "PPM", writers::writePnm, true },
+    { "(PBM) Portable Bitmap", "*.pbm", pbmExt, "PPM", writers::writePnm, true },
+    { "(JP2) JPEG2000", "*.jp2", jp2Ext, "JPEG 2000", writers::writeJp2, false },
+    { "(J2K) JPEG2000 Code Stream", "*.j2k", j2kExt, "JPEG 2000 code stream", writers::writeJ2k, false },
+    { "(WMF) Windows Metafile", "*.wmf", wmfExt, "WMF", writers::writeWmf, true },
+    { "(EMF) Enhanced Windows Metafile", "*.emf", emfExt, "EMF", writers::writeEmf, true },
+    { "(PDF) Adobe PDF", "*.pdf", pdfExt, "PDF", writers::writePdf, true },
+    { "(PS) PostScript Level 2", "*.ps", psExt, "PostScript", writers::writePostScript, true },
+    { "(WBMP) Wireless Bitmap", "*.wbmp", wbmpExt, "WBMP", writers::writeWbmp, false },
+    { "(DCX) Multipage PCX", "*.dcx", dcxExt, "DCX", writers::writeDcx, true },
+} };
 
-        std::string lowerCase(std::string_view text)
-        {
-            std::string result(text);
-            std::transform(result.begin(), result.end(), result.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            return result;
-        }
+std::string lowerCase(std::string_view text)
+{
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return result;
+}
+}
+
+std::span<const ImageFormat> formatTable()
+{
+    return formats;
+}
+
+const ImageFormat *formatForExtension(std::string_view extension)
+{
+    const std::string wanted = lowerCase(extension);
+    for (const ImageFormat &format : formats) {
+        if (std::find(format.extensions.begin(), format.extensions.end(), wanted) != format.extensions.end())
+            return &format;
     }
+    return nullptr;
+}
 
-    std::span<const ImageFormat> formatTable()
-    {
-        return formats;
+const ImageFormat &formatForPath(std::string_view path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string_view::npos) {
+        if (const ImageFormat *format = formatForExtension(name.substr(dot + 1)))
+            return *format;
     }
+    return formats.front();
+}
 
-    const ImageFormat *formatForExtension(std::string_view extension)
-    {
-        const std::string wanted = lowerCase(extension);
-        for (const ImageFormat &format : formats) {
-            if (std::find(format.extensions.begin(), format.extensions.end(), wanted) != format.extensions.end())
-                return &format;
-        }
-        return nullptr;
-    }
+std::vector<uint8_t> encodeImage(const RgbImage &image, const ImageFormat &format, const WriteOptions &options)
+{
+    if (image.width <= 0 || image.height <= 0)
+        throw InvalidArgument("Cannot save an empty picture (" + std::to_string(image.width) + " x "
+            + std::to_string(image.height) + " pixels).");
+    const std::size_t expected = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3;
+    if (image.rgb.size() != expected)
+        throw InvalidArgument("The picture holds " + std::to_string(image.rgb.size()) + " bytes; "
+            + std::to_string(image.width) + " x " + std::to_string(image.height) + " pixels need "
+            + std::to_string(expected) + ".");
+    ByteBuffer out;
+    format.encode(image, options, out);
+    return out.takeBytes();
+}
 
-    const ImageFormat &formatForPath(std::string_view path)
-    {
-        const std::size_t slash = path.find_last_of('/');
-        const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-        const std::size_t dot = name.find_last_of('.');
-        if (dot != std::string_view::npos) {
-            if (const ImageFormat *format = formatForExtension(name.substr(dot + 1)))
-                return *format;
-        }
-        return formats.front();
+void writeImage(const RgbImage &image, const std::string &path, const WriteOptions &options)
+{
+    const ImageFormat &format = formatForPath(path);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = encodeImage(image, format, options);
+    } catch (const InvalidArgument &error) {
+        // The caller shows this message alone, so it has to say which file was meant.
+        throw InvalidArgument("Cannot save \"" + path + "\": " + error.message());
+    } catch (const RuntimeError &error) {
+        throw RuntimeError("Cannot save \"" + path + "\": " + error.message());
     }
-
-    std::vector<uint8_t> encodeImage(const RgbImage &image, const ImageFormat &format, const WriteOptions &options)
-    {
-        if (image.width <= 0 || image.height <= 0)
-            throw InvalidArgument("Cannot save an empty picture (" + std::to_string(image.width) + " x "
-                                  + std::to_string(image.height) + " pixels).");
-        const std::size_t expected = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3;
-        if (image.rgb.size() != expected)
-            throw InvalidArgument("The picture holds " + std::to_string(image.rgb.size()) + " bytes; "
-                                  + std::to_string(image.width) + " x " + std::to_string(image.height)
-                                  + " pixels need " + std::to_string(expected) + ".");
-        ByteBuffer out;
-        format.encode(image, options, out);
-        return out.takeBytes();
-    }
-
-    void writeImage(const RgbImage &image, const std::string &path, const WriteOptions &options)
-    {
-        const ImageFormat &format = formatForPath(path);
-        std::vector<uint8_t> bytes;
-        try {
-            bytes = encodeImage(image, format, options);
-        } catch (const InvalidArgument &error) {
-            // The caller shows this message alone, so it has to say which file was meant.
-            throw InvalidArgument("Cannot save \"" + path + "\": " + error.message());
-        } catch (const RuntimeError &error) {
-            throw RuntimeError("Cannot save \"" + path + "\": " + error.message());
-        }
-        replaceFile(path, bytes);
-    }
+    replaceFile(path, bytes);
+}
 }
 
 namespace stillmark::writers
 {
-    void requireMaxSide(const RgbImage &image, int maxSide, std::string_view formatName)
-    {
-        if (image.width > maxSide || image.height > maxSide)
-            throw InvalidArgument("A " + std::string(formatName) + " file holds at most " + std::to_string(maxSide)
-                                  + " x " + std::to_string(maxSide) + " pixels; the picture has "
-                                  + std::to_string(image.width) + " x " + std::to_string(image.height) + ".");
-    }
+void requireMaxSide(const RgbImage &image, int maxSide, std::string_view formatName)
+{
+    if (image.width > maxSide || image.height > maxSide)
+        throw InvalidArgument("A " + std::string(formatName) + " file holds at most " + std::to_string(maxSide) + " x "
+            + std::to_string(maxSide) + " pixels; the picture has " + std::to_string(image.width) + " x "
+            + std::to_string(image.height) + ".");
+}
 }

@@ -10,60 +10,59 @@
 
 namespace stillmark
 {
-    class ByteBuffer;
+class ByteBuffer;
 
-    /// Settings of the writers. The defaults are what every snapshot uses; the struct exists so
-    /// tools and benchmarks can vary them without touching the writers.
-    struct WriteOptions
-    {
-        int jpegQuality = 80;
-        int pngCompressionLevel = 5;
-        /// Quality the JPEG 2000 encoder aims at, as peak signal-to-noise ratio in dB; 0 for
-        /// lossless coding.
-        double jpeg2000Psnr = 40.0;
-        /// Blank border kept around the picture on PDF and PostScript pages, in points.
-        double pageMargin = 36.0;
-    };
+/// Settings of the writers. The defaults are what every snapshot uses; the struct exists so
+/// tools and benchmarks can vary them without touching the writers.
+struct WriteOptions
+{
+    int jpegQuality = 80;
+    int pngCompressionLevel = 5;
+    /// Quality the JPEG 2000 encoder aims at, as peak signal-to-noise ratio in dB; 0 for
+    /// lossless coding.
+    double jpeg2000Psnr = 40.0;
+    /// Blank border kept around the picture on PDF and PostScript pages, in points.
+    double pageMargin = 36.0;
+};
 
-    inline constexpr WriteOptions defaultWriteOptions{};
+inline constexpr WriteOptions defaultWriteOptions {};
 
-    using EncodeFunction = void (*)(const RgbImage &image, const WriteOptions &options, ByteBuffer &out);
+using EncodeFunction = void (*)(const RgbImage &image, const WriteOptions &options, ByteBuffer &out);
 
-    /// One file type the program can write. The table of them is fixed and ordered as the save
-    /// dialog lists them, so a 1-based position in it is a stable setting value.
-    struct ImageFormat
-    {
-        /// Text of the save dialog's type list, e.g. "(JPG) JPEG Bitmap".
-        std::string_view caption;
-        /// The dialog's file pattern, e.g. "*.jpg".
-        std::string_view pattern;
-        /// Lower-case extensions that select this type; the first is the one the pattern shows.
-        std::span<const std::string_view> extensions;
-        /// Short name for messages, e.g. "JPEG".
-        std::string_view name;
-        EncodeFunction encode;
-        /// The file keeps every pixel of a 24-bit picture exactly.
-        bool lossless;
-    };
+/// One file type the program can write. The table of them is fixed and ordered as the save
+/// dialog lists them, so a 1-based position in it is a stable setting value.
+struct ImageFormat
+{
+    /// Text of the save dialog's type list, e.g. "(JPG) JPEG Bitmap".
+    std::string_view caption;
+    /// The dialog's file pattern, e.g. "*.jpg".
+    std::string_view pattern;
+    /// Lower-case extensions that select this type; the first is the one the pattern shows.
+    std::span<const std::string_view> extensions;
+    /// Short name for messages, e.g. "JPEG".
+    std::string_view name;
+    EncodeFunction encode;
+    /// The file keeps every pixel of a 24-bit picture exactly.
+    bool lossless;
+};
 
-    /// The nineteen types in the save dialog's order.
-    std::span<const ImageFormat> formatTable();
+/// The nineteen types in the save dialog's order.
+std::span<const ImageFormat> formatTable();
 
-    /// The type an extension (without the dot, any case) selects, or nullptr if none does.
-    const ImageFormat *formatForExtension(std::string_view extension);
+/// The type an extension (without the dot, any case) selects, or nullptr if none does.
+const ImageFormat *formatForExtension(std::string_view extension);
 
-    /// The type a file name's extension selects; JPEG when the name has no known extension.
-    const ImageFormat &formatForPath(std::string_view path);
+/// The type a file name's extension selects; JPEG when the name has no known extension.
+const ImageFormat &formatForPath(std::string_view path);
 
-    /// Encodes the picture in memory. Throws InvalidArgument for a picture the format cannot
-    /// hold and RuntimeError when the codec library fails.
-    std::vector<uint8_t> encodeImage(const RgbImage &image, const ImageFormat &format,
-                                     const WriteOptions &options = defaultWriteOptions);
+/// Encodes the picture in memory. Throws InvalidArgument for a picture the format cannot
+/// hold and RuntimeError when the codec library fails.
+std::vector<uint8_t> encodeImage(
+    const RgbImage &image, const ImageFormat &format, const WriteOptions &options = defaultWriteOptions);
 
-    /// Writes the picture to path in the format its extension names, creating or replacing the
-    /// file. The new content goes to a temporary file in the same folder that is renamed into
-    /// place, so on any failure an existing file is untouched and nothing partial remains; the
-    /// RuntimeError then names the path and the system's reason. Safe to call from any thread.
-    void writeImage(const RgbImage &image, const std::string &path,
-                    const WriteOptions &options = defaultWriteOptions);
+/// Writes the picture to path in the format its extension names, creating or replacing the
+/// file. The new content goes to a temporary file in the same folder that is renamed into
+/// place, so on any failure an existing file is untouched and nothing partial remains; the
+/// RuntimeError then names the path and the system's reason. Safe to call from any thread.
+void writeImage(const RgbImage &image, const std::string &path, const WriteOptions &options = defaultWriteOptions);
 }

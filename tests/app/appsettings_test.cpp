@@ -136,7 +136,7 @@ TEST_F(SettingsStoreTest, HandEditedValuesAreBroughtIntoTheirControlsBounds)
 
 TEST_F(SettingsStoreTest, ALanguageThatIsNotABareNameCountsAsMissing)
 {
-    for (const QString bad : {"../etc/passwd", "sub/German", "..", "a\\b"}) {
+    for (const QString bad : { "../etc/passwd", "sub/German", "..", "a\\b" }) {
         writeMachine("Language", "German");
         writeUser("Language", bad);
         EXPECT_EQ(store().load().Language, "German") << bad.toStdString();

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QMenu>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QSpinBox>
@@ -67,13 +67,13 @@ TEST_F(MainWindowTest, ToolbarControlsHaveTheirNamesCaptionsAndPlaces)
         const char *hint;
     };
     const Expected table[] = {
-        {"ButtonDVD", {4, 8, 80, 48}, "Disc", "Select Disc"},
-        {"JvSpeedButtonLeft", {91, 8, 29, 48}, "<<", "Find frame (left)"},
-        {"ButtonPlayPause", {120, 8, 90, 48}, "Play", "Play"},
-        {"JvSpeedButtonRight", {210, 8, 29, 48}, ">>", "Find frame (right)"},
-        {"ButtonSnapshot", {408, 11, 115, 48}, "Snapshot", "SnapShot"},
-        {"OptionsButton", {529, 11, 92, 48}, "Options", ""},
-        {"ButtonFit", {87, 20, 78, 22}, "Fit", "Fit"},
+        { "ButtonDVD", { 4, 8, 80, 48 }, "Disc", "Select Disc" },
+        { "JvSpeedButtonLeft", { 91, 8, 29, 48 }, "<<", "Find frame (left)" },
+        { "ButtonPlayPause", { 120, 8, 90, 48 }, "Play", "Play" },
+        { "JvSpeedButtonRight", { 210, 8, 29, 48 }, ">>", "Find frame (right)" },
+        { "ButtonSnapshot", { 408, 11, 115, 48 }, "Snapshot", "SnapShot" },
+        { "OptionsButton", { 529, 11, 92, 48 }, "Options", "" },
+        { "ButtonFit", { 87, 20, 78, 22 }, "Fit", "Fit" },
     };
     for (const Expected &e : table) {
         auto *button = m_window->findChild<QToolButton *>(e.name);
@@ -101,10 +101,10 @@ TEST_F(MainWindowTest, MainMenuHasEveryItem)
         for (QAction *item : menu->menu()->actions())
             captions << "  " + item->text();
     }
-    const QStringList expected = {"Control", "  Play / Pause", "  Stop", "View", "  Fit", "Tools",
-                                  "  Set Position ...", "  Open Output folder", "How to ...",
-                                  "  Get snapshot from AVI, MPG, MPEG, VOB, WMV video files ...", "Help",
-                                  "  How to use ...", "  Recommendations ...", "  About ...", "Language"};
+    const QStringList expected
+        = { "Control", "  Play / Pause", "  Stop", "View", "  Fit", "Tools", "  Set Position ...",
+              "  Open Output folder", "How to ...", "  Get snapshot from AVI, MPG, MPEG, VOB, WMV video files ...",
+              "Help", "  How to use ...", "  Recommendations ...", "  About ...", "Language" };
     for (const QString &caption : expected)
         EXPECT_TRUE(captions.contains(caption)) << caption.toStdString();
 }

@@ -41,8 +41,8 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
 std::optional<FrameCode> codeOf(const QImage &image)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    return decodeFrameCode(rgb.constBits(), rgb.width(), rgb.height(), static_cast<int>(rgb.bytesPerLine()),
-                           PixelLayout::Bgra32);
+    return decodeFrameCode(
+        rgb.constBits(), rgb.width(), rgb.height(), static_cast<int>(rgb.bytesPerLine()), PixelLayout::Bgra32);
 }
 
 class PlaybackTest : public ::testing::Test
@@ -172,7 +172,7 @@ TEST_F(PlaybackTest, TheBlinkChangesColourFiveTimesThenStops)
         m_window->Timer2Timer();
         faces << (status->palette().color(QPalette::Window) == face);
     }
-    EXPECT_EQ(faces, (QList<bool>{false, true, false, true, false, true}));
+    EXPECT_EQ(faces, (QList<bool> { false, true, false, true, false, true }));
     EXPECT_FALSE(m_window->Timer2()->isActive());
 }
 
@@ -257,7 +257,7 @@ TEST_F(PlaybackTest, TheEndOfTheDiscStopsAndReleasesTheGraph)
 
 TEST_F(PlaybackTest, APathWithoutDvdVideoSaysSoAndShowsZeroTimes)
 {
-    for (const QString &path : {m_dir.path() + "/missing", m_dir.path()}) {
+    for (const QString &path : { m_dir.path() + "/missing", m_dir.path() }) {
         m_window->OpenDisc(path);
         EXPECT_TRUE(m_window->Player().engine().GetGraphCreated());
         EXPECT_EQ(ui().StatusBar1->text(), "No DVD-Video was found at " + path);

@@ -36,8 +36,8 @@ std::optional<FrameCode> codeOf(const QImage &image)
     if (image.isNull())
         return std::nullopt;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    return decodeFrameCode(rgb.constBits(), rgb.width(), rgb.height(), static_cast<int>(rgb.bytesPerLine()),
-                           PixelLayout::Bgra32);
+    return decodeFrameCode(
+        rgb.constBits(), rgb.width(), rgb.height(), static_cast<int>(rgb.bytesPerLine()), PixelLayout::Bgra32);
 }
 
 int envInt(const char *name, int fallback)
@@ -166,7 +166,7 @@ bool PlayerModelTest::pictureArrived()
     if (m_model.landing) {
         const int reach = 75 + std::abs(m_model.speed) / 2;
         return code->title == m_model.landing->title && std::abs(code->frame - m_model.landing->frame) <= reach
-               && (m_model.speed >= 0 ? code->frame >= m_model.landing->frame : code->frame <= m_model.landing->frame);
+            && (m_model.speed >= 0 ? code->frame >= m_model.landing->frame : code->frame <= m_model.landing->frame);
     }
     return true;
 }
@@ -181,7 +181,7 @@ void PlayerModelTest::checkPicture()
         << (m_model.landing ? " near the landing " + std::to_string(m_model.landing->frame) : "")
         << "; on screen: " << (onScreen() ? std::to_string(onScreen()->frame) : "none") << " (engine: "
         << (engine().CurrentFrame() ? "title " + std::to_string(engine().CurrentFrame()->title) + " frame "
-                                          + std::to_string(engine().CurrentFrame()->frameIndex)
+                       + std::to_string(engine().CurrentFrame()->frameIndex)
                                     : std::string("no frame"))
         << "); view: " << (ui().ImageEnView1->videoFrame().isNull() ? "no video frame" : "video frame") << ", picture "
         << ui().ImageEnView1->picture().width() << "x" << ui().ImageEnView1->picture().height()
@@ -216,8 +216,8 @@ void PlayerModelTest::checkPicture()
     const int moved = later->frame - first.frame;
     const auto info = engine().GetDiscInfo();
     const int64_t length = info && first.title >= 1 && first.title <= int(info->titles.size())
-                               ? info->titles[size_t(first.title - 1)].lengthFrames
-                               : 0;
+        ? info->titles[size_t(first.title - 1)].lengthFrames
+        : 0;
     // In a title's last second at the rate, fast play may have no further key picture to show.
     if (rate > 0 && first.frame + 25 * std::max(1.0, rate) >= length)
         return;
@@ -256,7 +256,7 @@ void PlayerModelTest::step(std::mt19937 &random)
         break;
     }
     case 3: { // speed
-        static const int speeds[] = {100, 200, 400, 1600, 50, 10, -100, -50, -400};
+        static const int speeds[] = { 100, 200, 400, 1600, 50, 10, -100, -50, -400 };
         const int speed = speeds[pick(9)];
         command("speed " + std::to_string(speed), [&] { ui().SpeedEdit->setValue(speed); });
         m_model.speed = speed;
@@ -269,10 +269,11 @@ void PlayerModelTest::step(std::mt19937 &random)
             command("ruler at " + std::to_string(x), [&] { m_window->PaintBox1MouseUp(x, 40); });
         } else {
             const bool right = pick(2) == 0;
-            command(right ? "right arrow" : "left arrow", [&] { m_window->ImageEnView1SpecialKey(right ? Qt::Key_Right : Qt::Key_Left); });
+            command(right ? "right arrow" : "left arrow",
+                [&] { m_window->ImageEnView1SpecialKey(right ? Qt::Key_Right : Qt::Key_Left); });
         }
         if (m_window->CurrentTitle >= 1 && !menuShown())
-            jumpedTo(FrameCode{m_window->PositionSeconds * 25, m_window->CurrentTitle});
+            jumpedTo(FrameCode { m_window->PositionSeconds * 25, m_window->CurrentTitle });
         else
             jumpedTo(std::nullopt);
         break;
@@ -280,14 +281,15 @@ void PlayerModelTest::step(std::mt19937 &random)
     case 5: { // Set Position
         const int seconds = pick(8);
         const int frames = pick(25);
-        command("set position 0:00:" + std::to_string(seconds) + "." + std::to_string(frames),
-                [&] { m_window->Player().playAtTypedTime(TimeCode{0, 0, seconds, frames}); });
+        command("set position 0:00:" + std::to_string(seconds) + "." + std::to_string(frames), [&] {
+            m_window->Player().playAtTypedTime(TimeCode { 0, 0, seconds, frames });
+        });
         const int title = m_window->CurrentTitle;
         const auto info = engine().GetDiscInfo();
         const bool fits = info && title >= 1 && title <= int(info->titles.size())
-                          && seconds * 25 + frames < info->titles[size_t(title - 1)].lengthFrames;
+            && seconds * 25 + frames < info->titles[size_t(title - 1)].lengthFrames;
         if (fits)
-            jumpedTo(menuShown() ? std::nullopt : std::optional(FrameCode{seconds * 25 + frames, title}));
+            jumpedTo(menuShown() ? std::nullopt : std::optional(FrameCode { seconds * 25 + frames, title }));
         break;
     }
     case 6: { // chapter
@@ -301,7 +303,7 @@ void PlayerModelTest::step(std::mt19937 &random)
         // The list may still hold the previous title's chapters until the next poll; the
         // engine refuses a chapter the title lacks, and nothing changes.
         if (info && title <= int(info->titles.size()) && index < info->titles[size_t(title - 1)].chapterCount())
-            jumpedTo(FrameCode{int(info->titles[size_t(title - 1)].chapterStarts[size_t(index)]), title});
+            jumpedTo(FrameCode { int(info->titles[size_t(title - 1)].chapterStarts[size_t(index)]), title });
         break;
     }
     case 7: { // title
@@ -312,7 +314,7 @@ void PlayerModelTest::step(std::mt19937 &random)
         const bool same = index + 1 == m_window->CurrentTitle;
         command("title " + std::to_string(index + 1), [&] { m_window->BoxTitleChange(index); });
         if (!same)
-            jumpedTo(FrameCode{0, index + 1});
+            jumpedTo(FrameCode { 0, index + 1 });
         break;
     }
     case 8: { // disc menu
@@ -334,14 +336,14 @@ void PlayerModelTest::step(std::mt19937 &random)
     case 9: { // a menu button
         if (!menuShown())
             break;
-        static const QPointF centres[] = {{360, 160}, {360, 288}, {360, 416}};
+        static const QPointF centres[] = { { 360, 160 }, { 360, 288 }, { 360, 416 } };
         const int button = pick(3);
         const QPointF at = ui().ImageEnView1->mapToView(centres[button]);
         command("button " + std::to_string(button + 1), [&] {
             m_window->ImageEnView1MouseMove(int(at.x()), int(at.y()));
             m_window->ImageEnView1MouseDown();
         });
-        jumpedTo(FrameCode{0, button + 1});
+        jumpedTo(FrameCode { 0, button + 1 });
         break;
     }
     case 10: { // snapshot: the file holds the frame on screen
@@ -444,10 +446,14 @@ TEST_F(PlayerInterplayTest, ATypedTimeWhilePausedInTheLastTitleShowsItsFrame)
     pump(600);
     m_window->ButtonPlayPauseClick();
     m_window->BoxTitleChange(2);
-    ASSERT_TRUE(waitUntil([this] { return onScreen() && *onScreen() == FrameCode{0, 3}; }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return onScreen() && *onScreen() == FrameCode { 0, 3 }; }, 3000));
     pump(600);
-    m_window->Player().playAtTypedTime(TimeCode{0, 0, 3, 13});
-    ASSERT_TRUE(waitUntil([this] { return onScreen() && *onScreen() == FrameCode{88, 3}; }, 3000))
+    m_window->Player().playAtTypedTime(TimeCode { 0, 0, 3, 13 });
+    ASSERT_TRUE(waitUntil(
+        [this] {
+            return onScreen() && *onScreen() == FrameCode { 88, 3 };
+        },
+        3000))
         << "on screen: " << (onScreen() ? onScreen()->frame : -1);
 }
 }
@@ -460,7 +466,7 @@ TEST_F(PlayerInterplayTest, PauseRightAfterAJumpWhilePlayingShowsTheLanding)
 {
     m_window->OpenDisc(disc("menu"));
     ASSERT_TRUE(waitUntil([this] { return menuShown(); }, 3000));
-    for (const int delayMs : {0, 5, 20, 60}) {
+    for (const int delayMs : { 0, 5, 20, 60 }) {
         const QPointF at = ui().ImageEnView1->mapToView(QPointF(360, 416));
         m_window->ImageEnView1MouseMove(int(at.x()), int(at.y()));
         m_window->ImageEnView1MouseDown();
@@ -471,8 +477,8 @@ TEST_F(PlayerInterplayTest, PauseRightAfterAJumpWhilePlayingShowsTheLanding)
         m_window->ButtonPlayPauseClick();
         ASSERT_EQ(engine().State(), GraphState::Paused);
         EXPECT_TRUE(waitUntil([this] { return onScreen() && onScreen()->title == 1; }, 3000))
-            << "pause " << delayMs << " ms after the jump; on screen: "
-            << (onScreen() ? onScreen()->title * 10000 + onScreen()->frame : -1);
+            << "pause " << delayMs
+            << " ms after the jump; on screen: " << (onScreen() ? onScreen()->title * 10000 + onScreen()->frame : -1);
         // Back to the menu, playing, for the next case.
         m_window->BoxMenuChange(1);
         m_window->ButtonPlayPauseClick();

@@ -51,8 +51,8 @@ int main(int argc, char *argv[])
     const QDir folder(args.value(1, QStringLiteral(".")));
     const QString discs = args.value(2);
     QTemporaryDir settings;
-    TForm_Stillmark window(SettingsStore(settings.path() + "/user.conf", settings.path() + "/machine.conf",
-                                         settings.path() + "/Pictures"));
+    TForm_Stillmark window(SettingsStore(
+        settings.path() + "/user.conf", settings.path() + "/machine.conf", settings.path() + "/Pictures"));
     window.Settings.FirstStart = false;
     window.show();
     auto &ui = *window.ui();

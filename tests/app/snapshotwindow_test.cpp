@@ -33,9 +33,8 @@ protected:
         m_window->Settings.FirstStart = false;
         m_window->Settings.Path = m_dir.path() + "/shots/";
         m_window->show();
-        m_previousDisplay = ErrorReport::setDisplay([this](const QString &what, const QString &detail) {
-            m_errors << what + " | " + detail;
-        });
+        m_previousDisplay = ErrorReport::setDisplay(
+            [this](const QString &what, const QString &detail) { m_errors << what + " | " + detail; });
     }
     void TearDown() override { ErrorReport::setDisplay(m_previousDisplay); }
 
@@ -158,7 +157,8 @@ TEST_F(SnapshotWindowTest, AFlippedSnapshotIsWhatTheViewShowsAfterwards)
     const QImage saved(m_dir.path() + "/shots/snapshot_1.png");
     ASSERT_FALSE(saved.isNull());
     EXPECT_TRUE(ui().ImageEnView1->videoFrame().isNull()) << "the unflipped frame is still drawn over the picture";
-    EXPECT_EQ(ui().ImageEnView1->picture().convertToFormat(QImage::Format_RGB32), saved.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(ui().ImageEnView1->picture().convertToFormat(QImage::Format_RGB32),
+        saved.convertToFormat(QImage::Format_RGB32));
     EXPECT_FALSE(codeOf(saved).has_value());
     EXPECT_TRUE(codeOf(saved.mirrored(true, false)).has_value());
 }
@@ -192,7 +192,7 @@ TEST_F(SnapshotWindowTest, AFolderSettingWithoutItsSeparatorStillNamesFilesInsid
     m_window->Settings.SaveMode = false;
     m_window->Settings.Path = m_dir.path() + "/shots";
     m_window->ButtonSnapshotClick();
-    EXPECT_EQ(shots(), QStringList{"snapshot_1.jpg"});
+    EXPECT_EQ(shots(), QStringList { "snapshot_1.jpg" });
     EXPECT_EQ(m_window->Settings.Path, m_dir.path() + "/shots/");
 }
 
@@ -207,12 +207,14 @@ TEST_F(SnapshotWindowTest, EnterTakesOneSnapshotUnlessABoxHasTheFocus)
         QWidget *focus;
         int snapshots;
     };
-    const Case cases[] = {{ui().ImageEnView1, 1}, {ui().TrackBarZoom, 0}, {ui().SpeedEdit, 0}, {ui().ImageEnView1, 1}};
+    const Case cases[]
+        = { { ui().ImageEnView1, 1 }, { ui().TrackBarZoom, 0 }, { ui().SpeedEdit, 0 }, { ui().ImageEnView1, 1 } };
     int expected = 0;
     for (const Case &c : cases) {
         m_window->activateWindow();
         c.focus->setFocus();
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == c.focus; }, 2000)) << c.focus->objectName().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == c.focus; }, 2000))
+            << c.focus->objectName().toStdString();
         QTest::keyClick(c.focus, Qt::Key_Return);
         pumpFor(100);
         expected += c.snapshots;
@@ -241,7 +243,8 @@ TEST_F(SnapshotWindowTest, SetPositionThroughTheWindowShowsTheTypedTimeAndStaysP
     EXPECT_TRUE(waitUntil([this] {
         const auto code = codeOf(ui().ImageEnView1->videoFrame());
         return code && code->frame == 4 * 25 + 3;
-    })) << "on screen: " << (codeOf(ui().ImageEnView1->videoFrame()) ? codeOf(ui().ImageEnView1->videoFrame())->frame : -1);
+    })) << "on screen: "
+        << (codeOf(ui().ImageEnView1->videoFrame()) ? codeOf(ui().ImageEnView1->videoFrame())->frame : -1);
     EXPECT_EQ(m_window->Player().engine().State(), GraphState::Paused);
 }
 
@@ -271,9 +274,9 @@ TEST_F(SnapshotWindowTest, TheOpenDialogTakesADiscFolderAFileOrAnImage)
         QString plays;
     };
     const Case cases[] = {
-        {root, root},
-        {root + "/VIDEO_TS", root + "/VIDEO_TS"},
-        {root + "/VIDEO_TS/VIDEO_TS.IFO", root + "/VIDEO_TS"},
+        { root, root },
+        { root + "/VIDEO_TS", root + "/VIDEO_TS" },
+        { root + "/VIDEO_TS/VIDEO_TS.IFO", root + "/VIDEO_TS" },
     };
     for (const Case &c : cases) {
         DiscOpenDialog dialog(nullptr, [](const QString &text) { return text; });

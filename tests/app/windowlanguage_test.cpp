@@ -33,19 +33,19 @@ using stillmark::i18n::ReflectedObject;
 std::map<QString, QString> textsOf(QWidget *window)
 {
     std::map<QString, QString> texts;
-    std::function<void(const ReflectedObject &, const QString &, int)> visit =
-        [&](const ReflectedObject &object, const QString &prefix, int depth) {
-            for (const auto &property : object.properties()) {
-                using stillmark::i18n::PropertyKind;
-                if (property.kind == PropertyKind::Text)
-                    texts[prefix + property.name] = object.textValue(property.name);
-                else if (property.kind == PropertyKind::TextList)
-                    texts[prefix + property.name] = object.listValue(property.name).join(u'|');
-                else if (property.kind == PropertyKind::Object && depth < 2)
-                    if (const auto nested = object.objectValue(property.name))
-                        visit(*nested, prefix + property.name + u'.', depth + 1);
-            }
-        };
+    std::function<void(const ReflectedObject &, const QString &, int)> visit
+        = [&](const ReflectedObject &object, const QString &prefix, int depth) {
+              for (const auto &property : object.properties()) {
+                  using stillmark::i18n::PropertyKind;
+                  if (property.kind == PropertyKind::Text)
+                      texts[prefix + property.name] = object.textValue(property.name);
+                  else if (property.kind == PropertyKind::TextList)
+                      texts[prefix + property.name] = object.listValue(property.name).join(u'|');
+                  else if (property.kind == PropertyKind::Object && depth < 2)
+                      if (const auto nested = object.objectValue(property.name))
+                          visit(*nested, prefix + property.name + u'.', depth + 1);
+              }
+          };
     const auto reflected = stillmark::i18n::reflectWindow(window);
     visit(*reflected, QString(), 0);
     for (const auto &component : reflected->components())
@@ -60,7 +60,7 @@ protected:
     {
         m_folder = m_dir.path() + "/languages/";
         QDir().mkpath(m_folder);
-        for (const char *shipped : {"English", "German", "Russian", "Arabic"}) {
+        for (const char *shipped : { "English", "German", "Russian", "Arabic" }) {
             const QString name = QString::fromLatin1(shipped) + ".lng";
             ASSERT_TRUE(QFile::copy(TForm_Stillmark::programFolder() + name, m_folder + name)) << shipped;
         }
@@ -106,10 +106,7 @@ protected:
         window.LanguageClick(item);
     }
 
-    static QString openItemText(TForm_Stillmark &window)
-    {
-        return window.PopupMenuDisc()->actions().last()->text();
-    }
+    static QString openItemText(TForm_Stillmark &window) { return window.PopupMenuDisc()->actions().last()->text(); }
 
     QTemporaryDir m_dir;
     QString m_folder;
@@ -154,8 +151,8 @@ TEST_F(WindowLanguageTest, ASwitchToAFileWithARefusedEntryTranslatesTheRestAndRe
 
 TEST_F(WindowLanguageTest, ASwitchGivesTheTextsOfAStartInThatLanguage)
 {
-    const std::pair<QString, QString> switches[] = {
-        {"German", "English"}, {"Arabic", "Russian"}, {"English", "German"}, {"Russian", "Arabic"}};
+    const std::pair<QString, QString> switches[]
+        = { { "German", "English" }, { "Arabic", "Russian" }, { "English", "German" }, { "Russian", "Arabic" } };
     const QString saved = "Screenshot saved: /tmp/shot.jpg";
     for (const auto &[from, to] : switches) {
         SCOPED_TRACE((from + " -> " + to).toStdString());
@@ -181,7 +178,7 @@ TEST_F(WindowLanguageTest, TranslatesTheOpenItemAtStartAndAtEverySwitch)
 {
     auto window = start("German");
     EXPECT_EQ(openItemText(*window), "Öffnen ...");
-    for (const char *language : {"Russian", "English"}) {
+    for (const char *language : { "Russian", "English" }) {
         switchTo(*window, language);
         EXPECT_EQ(openItemText(*window), window->TranslateMessage("Open ...")) << language;
     }
@@ -198,7 +195,7 @@ TEST_F(WindowLanguageTest, OffersAndLoadsOnlyReadableLanguageFilesWhateverTheirE
     QStringList offered;
     for (QAction *item : window->ui()->Language1->actions())
         offered << item->statusTip();
-    EXPECT_EQ(offered, (QStringList{"Arabic", "English", "Foo", "German", "Russian"}));
+    EXPECT_EQ(offered, (QStringList { "Arabic", "English", "Foo", "German", "Russian" }));
 
     switchTo(*window, "Foo");
     EXPECT_EQ(window->ui()->Stop1->text(), "Halt");
@@ -253,9 +250,15 @@ struct QtLanguageCase
 TEST(QtLanguage, MapsLanguageNamesWithoutRegardToCase)
 {
     const QtLanguageCase table[] = {
-        {"English", QLocale::English}, {"german", QLocale::German}, {"RUSSIAN", QLocale::Russian},
-        {"Arabic", QLocale::Arabic},   {"French", QLocale::French}, {" Dutch ", QLocale::Dutch},
-        {"Foo", std::nullopt},         {"", std::nullopt},          {"C", std::nullopt},
+        { "English", QLocale::English },
+        { "german", QLocale::German },
+        { "RUSSIAN", QLocale::Russian },
+        { "Arabic", QLocale::Arabic },
+        { "French", QLocale::French },
+        { " Dutch ", QLocale::Dutch },
+        { "Foo", std::nullopt },
+        { "", std::nullopt },
+        { "C", std::nullopt },
     };
     for (const QtLanguageCase &c : table)
         EXPECT_EQ(qtLanguage(c.name), c.expected) << c.name;

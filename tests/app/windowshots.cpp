@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QMenu>
@@ -52,14 +52,15 @@ int main(int argc, char *argv[])
     const QString discs = args.value(2);
     QDir().mkpath(folder.path());
     bool ok = true;
-    for (const QString language : {"English", "German", "Russian", "Arabic"}) {
+    for (const QString language : { "English", "German", "Russian", "Arabic" }) {
         QTemporaryDir home;
         {
             QSettings settings(home.filePath("user.conf"), QSettings::IniFormat);
             settings.setValue("Options/Language", language);
             settings.setValue("Options/FirstStart", 0);
         }
-        TForm_Stillmark window(SettingsStore(home.filePath("user.conf"), home.filePath("machine.conf"), home.filePath("Pictures")));
+        TForm_Stillmark window(
+            SettingsStore(home.filePath("user.conf"), home.filePath("machine.conf"), home.filePath("Pictures")));
         window.show();
         if (!discs.isEmpty()) {
             window.OpenDisc(discs + QStringLiteral("/pal"));

@@ -7,8 +7,8 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QImage>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -38,8 +38,8 @@ inline std::optional<FrameCode> codeOf(const QImage &image)
     if (image.isNull())
         return std::nullopt;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    return decodeFrameCode(rgb.constBits(), rgb.width(), rgb.height(), static_cast<int>(rgb.bytesPerLine()),
-                           PixelLayout::Bgra32);
+    return decodeFrameCode(
+        rgb.constBits(), rgb.width(), rgb.height(), static_cast<int>(rgb.bytesPerLine()), PixelLayout::Bgra32);
 }
 
 /// Runs `act` on every modal dialog that opens while this lives (a dialog's exec blocks the

@@ -4,7 +4,8 @@
 
 #include "fakeobject.h"
 
-namespace {
+namespace
+{
 
 using stillmark::i18n::DesignedTexts;
 using stillmark::i18n::testing::FakeObject;
@@ -23,7 +24,7 @@ protected:
         m_font->text(s("Name"), s("Arial")).integer(s("Size"), 8);
         m_play->text(s("Caption"), s("Play")).text(s("Hint"), s("Play"));
         m_status->text(s("Caption"), QString());
-        m_box->list(s("Items"), {s("Title"), s("Chapter")}).text(s("Text"), s("Title"));
+        m_box->list(s("Items"), { s("Title"), s("Chapter") }).text(s("Text"), s("Title"));
     }
 
     // What a translation does to the window, recorded as the translator's result.
@@ -39,7 +40,7 @@ protected:
     {
         EXPECT_EQ(m_play->textOf(s("Caption")), s("Play"));
         EXPECT_EQ(m_font->textOf(s("Name")), s("Arial"));
-        EXPECT_EQ(m_box->listValue(s("Items")), (QStringList{s("Title"), s("Chapter")}));
+        EXPECT_EQ(m_box->listValue(s("Items")), (QStringList { s("Title"), s("Chapter") }));
         EXPECT_EQ(m_box->textOf(s("Text")), s("Title"));
         EXPECT_EQ(m_window->textOf(s("Caption")), s("Stillmark"));
     }
@@ -55,7 +56,7 @@ protected:
 TEST_F(DesignedTextsTest, PutsBackWhatTheLastTranslationLeftAndKeepsWhatCodeSetSince)
 {
     m_texts.restore(*m_window);
-    translate(s("Wiedergabe"), s("Tahoma"), {s("Titel"), s("Kapitel")});
+    translate(s("Wiedergabe"), s("Tahoma"), { s("Titel"), s("Kapitel") });
     m_status->text(s("Caption"), s("Bild gespeichert unter /tmp/a.jpg"));
     m_play->text(s("Hint"), s("Pause"));
     m_window->text(s("Caption"), s("Stillmark - 0:01:02"));
@@ -63,7 +64,7 @@ TEST_F(DesignedTextsTest, PutsBackWhatTheLastTranslationLeftAndKeepsWhatCodeSetS
     m_texts.restore(*m_window);
     EXPECT_EQ(m_play->textOf(s("Caption")), s("Play"));
     EXPECT_EQ(m_font->textOf(s("Name")), s("Arial")) << "nested objects count too";
-    EXPECT_EQ(m_box->listValue(s("Items")), (QStringList{s("Title"), s("Chapter")}));
+    EXPECT_EQ(m_box->listValue(s("Items")), (QStringList { s("Title"), s("Chapter") }));
     EXPECT_EQ(m_status->textOf(s("Caption")), s("Bild gespeichert unter /tmp/a.jpg"));
     EXPECT_EQ(m_play->textOf(s("Hint")), s("Pause"));
     EXPECT_EQ(m_window->textOf(s("Caption")), s("Stillmark - 0:01:02"));
@@ -72,9 +73,9 @@ TEST_F(DesignedTextsTest, PutsBackWhatTheLastTranslationLeftAndKeepsWhatCodeSetS
 TEST_F(DesignedTextsTest, EverySwitchStartsFromTheDesignAgain)
 {
     m_texts.restore(*m_window);
-    translate(s("Wiedergabe"), s("Tahoma"), {s("Titel"), s("Kapitel")});
+    translate(s("Wiedergabe"), s("Tahoma"), { s("Titel"), s("Kapitel") });
     m_texts.restore(*m_window);
-    translate(s("Jouer"), s("Arial"), {s("Titre"), s("Chapitre")});
+    translate(s("Jouer"), s("Arial"), { s("Titre"), s("Chapitre") });
     m_texts.restore(*m_window);
     expectDesigned();
     // A language that changes nothing leaves the design as it is.

@@ -10,7 +10,8 @@
 #include "exceptions.h"
 #include "reflection.h"
 
-namespace stillmark::i18n::testing {
+namespace stillmark::i18n::testing
+{
 
 /// A window, component or nested object for translator tests, without any Qt widget. Like the
 /// real property layer it refuses a Name that is no identifier.
@@ -77,8 +78,7 @@ public:
 
     const Slot &get(const QString &name) const
     {
-        return *std::find_if(m_slots.begin(), m_slots.end(),
-                             [&name](const Slot &s) { return s.name == name; });
+        return *std::find_if(m_slots.begin(), m_slots.end(), [&name](const Slot &s) { return s.name == name; });
     }
     QString textOf(const QString &name) const { return get(name).text; }
 
@@ -90,15 +90,12 @@ public:
     bool isMenuItem() const override { return menuItem; }
     bool isWebBrowser() const override { return webBrowser; }
     const void *identity() const override { return this; }
-    std::vector<ReflectedObjectPtr> components() const override
-    {
-        return {m_components.begin(), m_components.end()};
-    }
+    std::vector<ReflectedObjectPtr> components() const override { return { m_components.begin(), m_components.end() }; }
     std::vector<PropertyInfo> properties() const override
     {
         std::vector<PropertyInfo> result;
         for (const Slot &s : m_slots)
-            result.push_back(PropertyInfo{s.name, s.kind});
+            result.push_back(PropertyInfo { s.name, s.kind });
         return result;
     }
     QString textValue(const QString &property) const override { return get(property).text; }
@@ -109,45 +106,33 @@ public:
         mutableSlot(property).text = value;
     }
     qint64 integerValue(const QString &property) const override { return get(property).integer; }
-    void setIntegerValue(const QString &property, qint64 value) override
-    {
-        mutableSlot(property).integer = value;
-    }
+    void setIntegerValue(const QString &property, qint64 value) override { mutableSlot(property).integer = value; }
     double floatValue(const QString &property) const override { return get(property).number; }
-    void setFloatValue(const QString &property, double value) override
-    {
-        mutableSlot(property).number = value;
-    }
+    void setFloatValue(const QString &property, double value) override { mutableSlot(property).number = value; }
     QStringList listValue(const QString &property) const override { return get(property).list; }
     void setListValue(const QString &property, const QStringList &items) override
     {
         mutableSlot(property).list = items;
     }
-    ReflectedObjectPtr objectValue(const QString &property) const override
-    {
-        return get(property).object;
-    }
+    ReflectedObjectPtr objectValue(const QString &property) const override { return get(property).object; }
 
 private:
     static bool isIdentifier(const QString &text)
     {
         if (text.isEmpty() || text[0].isDigit())
             return false;
-        return std::all_of(text.begin(), text.end(), [](QChar c) {
-            return c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_');
-        });
+        return std::all_of(
+            text.begin(), text.end(), [](QChar c) { return c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_'); });
     }
 
     Slot &slot(const QString &name, PropertyKind kind)
     {
-        auto it = std::find_if(m_slots.begin(), m_slots.end(),
-                               [&name](const Slot &s) { return s.name == name; });
+        auto it = std::find_if(m_slots.begin(), m_slots.end(), [&name](const Slot &s) { return s.name == name; });
         if (it == m_slots.end()) {
             // Kept in alphabetical order, as the property layer lists them.
-            it = std::find_if(m_slots.begin(), m_slots.end(), [&name](const Slot &s) {
-                return s.name.compare(name, Qt::CaseInsensitive) > 0;
-            });
-            it = m_slots.insert(it, Slot{name, kind, {}, 0, 0.0, {}, nullptr});
+            it = std::find_if(m_slots.begin(), m_slots.end(),
+                [&name](const Slot &s) { return s.name.compare(name, Qt::CaseInsensitive) > 0; });
+            it = m_slots.insert(it, Slot { name, kind, {}, 0, 0.0, {}, nullptr });
         }
         it->kind = kind;
         return *it;

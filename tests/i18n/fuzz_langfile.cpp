@@ -17,7 +17,8 @@ using stillmark::i18n::ReflectedObjectPtr;
 using stillmark::i18n::TLangChanger;
 using stillmark::i18n::testing::FakeObject;
 
-namespace {
+namespace
+{
 
 std::shared_ptr<FakeObject> sampleWindow()
 {
@@ -32,7 +33,7 @@ std::shared_ptr<FakeObject> sampleWindow()
     menu->text(QStringLiteral("Caption"), QStringLiteral("&Help")).text(QStringLiteral("Hint"), QString());
     menu->menuItem = true;
     auto box = window->add(FakeObject::make(QStringLiteral("TComboBox"), QStringLiteral("ComboBoxSpeed")));
-    box->list(QStringLiteral("Items"), {QStringLiteral("a")}).text(QStringLiteral("Text"), QStringLiteral("a"));
+    box->list(QStringLiteral("Items"), { QStringLiteral("a") }).text(QStringLiteral("Text"), QStringLiteral("a"));
     return window;
 }
 
@@ -54,8 +55,8 @@ int fuzzLanguageFile(const uint8_t *data, size_t size)
 
     // Normalisation syncs each rewrite to disk; memory-backed storage keeps runs short.
     static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                                 ? QStringLiteral("/dev/shm/stillmark-fuzz-XXXXXX")
-                                 : QDir::tempPath() + QStringLiteral("/stillmark-fuzz-XXXXXX"));
+            ? QStringLiteral("/dev/shm/stillmark-fuzz-XXXXXX")
+            : QDir::tempPath() + QStringLiteral("/stillmark-fuzz-XXXXXX"));
     const QString path = dir.filePath(QStringLiteral("Fuzz.lng"));
     {
         QFile out(path);
@@ -66,14 +67,14 @@ int fuzzLanguageFile(const uint8_t *data, size_t size)
     TLangChanger lang;
     lang.SetLangFile(path);
     auto window = sampleWindow();
-    lang.SetWindowLister([window] { return std::vector<ReflectedObjectPtr>{window}; });
+    lang.SetWindowLister([window] { return std::vector<ReflectedObjectPtr> { window }; });
     try {
         lang.TranslateForm(window);
         lang.TranslateForm();
     } catch (const Exception &) {
         // A file may well ask for a name that is no identifier; refusing it is the contract.
     }
-    for (const char *message : {"Play", " Pause ", "Screenshot is saved to", "As Is", "a\r\nb"})
+    for (const char *message : { "Play", " Pause ", "Screenshot is saved to", "As Is", "a\r\nb" })
         (void)lang.TranslateMessage(QString::fromLatin1(message));
     // Each call reads the whole file again; a few sections show the behaviour.
     for (size_t i = 0; i < file.sections().size() && i < 4; ++i) {

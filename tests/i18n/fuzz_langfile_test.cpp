@@ -10,7 +10,8 @@
 
 #include "langfile.h"
 
-namespace {
+namespace
+{
 
 using stillmark::i18n::encodeUtf16Le;
 
@@ -36,22 +37,22 @@ public:
     explicit InputMaker(unsigned seed)
         : m_rng(seed)
     {
-        for (const char *seedText : {
-                 "[LngCaptions]\r\nPlay=Wiedergabe\r\n&Help=&Hilfe\r\n#Play=x\r\n"
-                 "[LngControls]\r\nFont.Size=12\r\nLabel3.Font.Color=255\r\nComboBoxSpeed.Items=a, b,,c,\r\n"
-                 "[Translations]\r\nFormAbout.Caption=Info\r\nFormAbout.Label3.Ratio=1.5\r\n"
-                 "FormAbout.Label3.Name=1bad\r\n[Messages]\r\nPlay=Spiel{\\n}en\r\n",
-                 "[Help]\r\nLine\r\n{ENTER}\r\n[help]\r\nx=y\r\n",
-                 "; comment\r\n[ A ]\r\n=\r\n==\r\n[]\r\n[LngCaptions]\r\nLabel3=Label4\r\n"}) {
+        for (const char *seedText :
+            { "[LngCaptions]\r\nPlay=Wiedergabe\r\n&Help=&Hilfe\r\n#Play=x\r\n"
+              "[LngControls]\r\nFont.Size=12\r\nLabel3.Font.Color=255\r\nComboBoxSpeed.Items=a, b,,c,\r\n"
+              "[Translations]\r\nFormAbout.Caption=Info\r\nFormAbout.Label3.Ratio=1.5\r\n"
+              "FormAbout.Label3.Name=1bad\r\n[Messages]\r\nPlay=Spiel{\\n}en\r\n",
+                "[Help]\r\nLine\r\n{ENTER}\r\n[help]\r\nx=y\r\n",
+                "; comment\r\n[ A ]\r\n=\r\n==\r\n[]\r\n[LngCaptions]\r\nLabel3=Label4\r\n" }) {
             m_seeds.push_back(encodeUtf16Le(QString::fromUtf8(seedText)));
         }
-        for (const char *token : {"[", "]", "=", "\r\n", "\r", "\n", "{\\n}", "#", ";", ".", " ",
-                                  "\t", "&", "LngCaptions", "LngControls", "Translations", "Messages",
-                                  "Label3", "Font", "Size", "Caption", "Items", "FormAbout", "Play"}) {
+        for (const char *token :
+            { "[", "]", "=", "\r\n", "\r", "\n", "{\\n}", "#", ";", ".", " ", "\t", "&", "LngCaptions", "LngControls",
+                "Translations", "Messages", "Label3", "Font", "Size", "Caption", "Items", "FormAbout", "Play" }) {
             m_tokens.push_back(units(QString::fromUtf8(token)));
         }
-        for (char16_t special : {char16_t(0xD800), char16_t(0xDC00), char16_t(0xFFFE), char16_t(0xFEFF),
-                                 char16_t(0), char16_t(0x85), char16_t(0x2028)}) {
+        for (char16_t special : { char16_t(0xD800), char16_t(0xDC00), char16_t(0xFFFE), char16_t(0xFEFF), char16_t(0),
+                 char16_t(0x85), char16_t(0x2028) }) {
             m_tokens.push_back(unit(special));
         }
     }

@@ -15,7 +15,8 @@
 #include "fakeobject.h"
 #include "langfile.h"
 
-namespace {
+namespace
+{
 
 using stillmark::i18n::encodeUtf16Le;
 using stillmark::i18n::InvalidArgument;
@@ -139,39 +140,29 @@ TEST_P(CaptionPass, TranslatesATextByItsCaptionKey)
 
 const QString kCaptions = s("[LngCaptions]\r\n");
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, CaptionPass,
-    ::testing::Values(
-        CaptionCase{"blanks around the text are kept", kCaptions + s("Play=Wiedergabe"), s(" Play  "),
-                    false, s(" Wiedergabe  ")},
-        CaptionCase{"blanks around a value are not", kCaptions + s("Play =  Wiedergabe "), s("Play"),
-                    false, s("Wiedergabe")},
-        CaptionCase{"a menu item's key with &", kCaptions + s("Help=Hilfe\r\n&Help=&Hilfe"),
-                    s("&Help"), true, s("&Hilfe")},
-        CaptionCase{"a menu item falls back to its key without &", kCaptions + s("Help=Hilfe"),
-                    s("&Help"), true, s("Hilfe")},
-        CaptionCase{"a label does not drop its &", kCaptions + s("Help=Hilfe"), s("&Help"), false,
-                    s("&Help")},
-        CaptionCase{"a label's key with &", kCaptions + s(" &Help = &Hilfe"), s("&Help"), false,
-                    s("&Hilfe")},
-        CaptionCase{"an empty value empties the text", kCaptions + s("Play="), s("Play"), false, s("")},
-        CaptionCase{"section and key without regard to case", s("[lngcaptions]\r\nplay=Wiedergabe"),
-                    s("Play"), false, s("Wiedergabe")},
-        CaptionCase{"the last of a repeated key wins", kCaptions + s("Play=1\r\nPLAY=2"), s("Play"),
-                    false, s("2")},
-        CaptionCase{"only the last of a repeated section counts",
-                    kCaptions + s("Play=1\r\n[Other]\r\nx=y\r\n[LNGCAPTIONS]\r\nStop=2"), s("Play"),
-                    false, s("Play")},
-        CaptionCase{"a key starting with # is a comment", kCaptions + s("#Play=x"), s("#Play"), false,
-                    s("#Play")},
-        CaptionCase{"a line starting with ; is a comment", kCaptions + s(";Play=x"), s(";Play"), false,
-                    s(";Play")},
-        CaptionCase{"line breaks are written as {\\n}",
-                    kCaptions + s("Line one{\\n}Line two=Eins{\\n}Zwei"), s("Line one\r\nLine two"),
-                    false, s("Eins\r\nZwei")},
-        CaptionCase{"a lone line feed is no escaped break", kCaptions + s("a{\\n}b=x"), s("a\nb"),
-                    false, s("a\nb")},
-        CaptionCase{"an empty text matches nothing", kCaptions + s("=x"), s(""), false, s("")}));
+INSTANTIATE_TEST_SUITE_P(Rules, CaptionPass,
+    ::testing::Values(CaptionCase { "blanks around the text are kept", kCaptions + s("Play=Wiedergabe"), s(" Play  "),
+                          false, s(" Wiedergabe  ") },
+        CaptionCase {
+            "blanks around a value are not", kCaptions + s("Play =  Wiedergabe "), s("Play"), false, s("Wiedergabe") },
+        CaptionCase {
+            "a menu item's key with &", kCaptions + s("Help=Hilfe\r\n&Help=&Hilfe"), s("&Help"), true, s("&Hilfe") },
+        CaptionCase {
+            "a menu item falls back to its key without &", kCaptions + s("Help=Hilfe"), s("&Help"), true, s("Hilfe") },
+        CaptionCase { "a label does not drop its &", kCaptions + s("Help=Hilfe"), s("&Help"), false, s("&Help") },
+        CaptionCase { "a label's key with &", kCaptions + s(" &Help = &Hilfe"), s("&Help"), false, s("&Hilfe") },
+        CaptionCase { "an empty value empties the text", kCaptions + s("Play="), s("Play"), false, s("") },
+        CaptionCase { "section and key without regard to case", s("[lngcaptions]\r\nplay=Wiedergabe"), s("Play"), false,
+            s("Wiedergabe") },
+        CaptionCase { "the last of a repeated key wins", kCaptions + s("Play=1\r\nPLAY=2"), s("Play"), false, s("2") },
+        CaptionCase { "only the last of a repeated section counts",
+            kCaptions + s("Play=1\r\n[Other]\r\nx=y\r\n[LNGCAPTIONS]\r\nStop=2"), s("Play"), false, s("Play") },
+        CaptionCase { "a key starting with # is a comment", kCaptions + s("#Play=x"), s("#Play"), false, s("#Play") },
+        CaptionCase { "a line starting with ; is a comment", kCaptions + s(";Play=x"), s(";Play"), false, s(";Play") },
+        CaptionCase { "line breaks are written as {\\n}", kCaptions + s("Line one{\\n}Line two=Eins{\\n}Zwei"),
+            s("Line one\r\nLine two"), false, s("Eins\r\nZwei") },
+        CaptionCase { "a lone line feed is no escaped break", kCaptions + s("a{\\n}b=x"), s("a\nb"), false, s("a\nb") },
+        CaptionCase { "an empty text matches nothing", kCaptions + s("=x"), s(""), false, s("") }));
 
 TEST_F(Translator, AppliesSharedThenWindowEntriesToEveryOpenWindow)
 {
@@ -185,7 +176,7 @@ TEST_F(Translator, AppliesSharedThenWindowEntriesToEveryOpenWindow)
     auto help = makeWindow(s("TFormHelp"), s("Help"));
     auto helpOk = help->add(FakeObject::make(s("TButton"), s("OKButton")));
     helpOk->text(s("Caption"), s("OK"));
-    m_lang.SetWindowLister([&] { return std::vector<ReflectedObjectPtr>{main, help}; });
+    m_lang.SetWindowLister([&] { return std::vector<ReflectedObjectPtr> { main, help }; });
 
     m_lang.TranslateForm();
 
@@ -193,7 +184,7 @@ TEST_F(Translator, AppliesSharedThenWindowEntriesToEveryOpenWindow)
     EXPECT_EQ(mainOk->textOf(s("Caption")), s("Close"));
     EXPECT_EQ(help->textOf(s("Caption")), s("Hilfe"));
     EXPECT_EQ(helpOk->textOf(s("Caption")), s("Schliessen"));
-    for (const auto &window : {main, help})
+    for (const auto &window : { main, help })
         EXPECT_EQ(window->get(s("Font")).object->integerValue(s("Size")), 12);
 }
 
@@ -204,8 +195,7 @@ TEST_F(Translator, MatchesNewTextsOnlyAgainstWhatAWindowShowsNow)
     m_lang.TranslateForm(window);
     ASSERT_EQ(window->textOf(s("Caption")), s("Wiedergabe"));
 
-    m_lang.SetLangFile(write(s("[LngCaptions]\r\nPlay=Jouer\r\n[LngControls]\r\nHint=Astuce\r\n"),
-                             s("French.lng")));
+    m_lang.SetLangFile(write(s("[LngCaptions]\r\nPlay=Jouer\r\n[LngControls]\r\nHint=Astuce\r\n"), s("French.lng")));
     m_lang.TranslateForm(window);
     EXPECT_EQ(window->textOf(s("Caption")), s("Wiedergabe"));
     EXPECT_EQ(window->textOf(s("Hint")), s("Astuce"));
@@ -258,7 +248,7 @@ TEST_F(ErrorGuard, EndsOnlyTheRefusingComponentsPassInAGivenWindow)
 
 TEST_F(ErrorGuard, LetsErrorsThroughWhenNoWindowIsGiven)
 {
-    m_lang.SetWindowLister([this] { return std::vector<ReflectedObjectPtr>{m_window}; });
+    m_lang.SetWindowLister([this] { return std::vector<ReflectedObjectPtr> { m_window }; });
     EXPECT_THROW(m_lang.TranslateForm(), InvalidArgument);
 }
 
@@ -330,8 +320,7 @@ public:
         : FakeObject(s("TButton"), s("Rewriter"))
         , m_path(std::move(path))
         , m_replacement(std::move(replacement))
-    {
-    }
+    { }
     void setTextValue(const QString &property, const QString &value) override
     {
         FakeObject::setTextValue(property, value);
@@ -393,7 +382,7 @@ TEST_P(ChangeProperty, SetsAPropertyByPathAndKind)
     auto font = std::make_shared<FakeObject>(s("TFont"), QString());
     font->text(s("Name"), s("Arial")).integer(s("Size"), 8).integer(s("Color"), 0).other(s("Style"));
     label->text(s("Caption"), s(" Old ")).text(s("Blank"), s("   ")).integer(s("Tag"), 0);
-    label->number(s("Ratio"), 1.0).list(s("Items"), {s("z")}).object(s("Font"), font);
+    label->number(s("Ratio"), 1.0).list(s("Items"), { s("z") }).object(s("Font"), font);
     label->object(s("Action"), nullptr);
 
     m_lang.SetDecimalSeparator(c.decimalSeparator);
@@ -414,48 +403,41 @@ QString items(FakeObject &, FakeObject &l)
     return l.listValue(s("Items")).join(u'|') + u'/' + QString::number(l.listValue(s("Items")).size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ChangeProperty,
-    ::testing::Values(
-        PathCase{"text keeps the blanks of the old text", s("Label5.Caption"), s("  New "), s("."),
-                 labelCaption, s(" New ")},
-        PathCase{"names without regard to case", s("label5.CAPTION"), s("New"), s("."), labelCaption,
-                 s(" New ")},
-        PathCase{"a blank old text counts as trailing blanks", s("Label5.Blank"), s("New"), s("."),
-                 [](FakeObject &, FakeObject &l) { return l.textOf(s("Blank")); }, s("New   ")},
-        PathCase{"integer", s("Label5.Tag"), s("12"), s("."), tag, s("12")},
-        PathCase{"negative integer", s("Label5.Tag"), s("-3"), s("."), tag, s("-3")},
-        PathCase{"integer with a letter", s("Label5.Tag"), s("12a"), s("."), tag, s("0")},
-        PathCase{"integer too large", s("Label5.Tag"), s("99999999999999999999"), s("."), tag, s("0")},
-        PathCase{"empty integer", s("Label5.Tag"), s(""), s("."), tag, s("0")},
-        PathCase{"1.5 is read as 1,5 where , separates decimals", s("Label5.Ratio"), s("1.5"), s(","),
-                 ratio, s("1.5")},
-        PathCase{"1.5 is no number where . separates decimals", s("Label5.Ratio"), s("1.5"), s("."),
-                 ratio, s("1")},
-        PathCase{"a whole number converts anywhere", s("Label5.Ratio"), s("2"), s("."), ratio, s("2")},
-        PathCase{"no grouping", s("Label5.Ratio"), s("1,5"), s("."), ratio, s("1")},
-        PathCase{"no infinity", s("Label5.Ratio"), s("inf"), s(","), ratio, s("1")},
-        PathCase{"list with empty item and trailing separator", s("Label5.Items"), s("a, b,,c,"), s("."),
-                 items, s("a|b||c/4")},
-        PathCase{"list of one", s("Label5.Items"), s(" x "), s("."), items, s("x/1")},
-        PathCase{"empty list", s("Label5.Items"), s(""), s("."), items, s("/0")},
-        PathCase{"nested object of a component", s("Label5.Font.Size"), s("12"), s("."),
-                 [](FakeObject &, FakeObject &l) {
-                     return QString::number(l.get(s("Font")).object->integerValue(s("Size")));
-                 },
-                 s("12")},
-        PathCase{"other kinds are not set", s("Label5.Font.Style"), s("[fsBold]"), s("."),
-                 [](FakeObject &, FakeObject &l) { return l.get(s("Font")).object->textOf(s("Style")); },
-                 s("")},
-        PathCase{"an empty object property ends the path", s("Label5.Action.Caption"), s("x"), s("."),
-                 labelCaption, s(" Old ")},
-        PathCase{"a text is no object", s("Label5.Caption.Caption"), s("x"), s("."), labelCaption,
-                 s(" Old ")},
-        PathCase{"an unknown first name is looked up on the window", s("Nobody.Caption"), s("x"), s("."),
-                 [](FakeObject &w, FakeObject &) { return w.textOf(s("Caption")); }, s("Window")},
-        PathCase{"the window's own property", s("Caption"), s("Fenster"), s("."),
-                 [](FakeObject &w, FakeObject &) { return w.textOf(s("Caption")); }, s("Fenster")},
-        PathCase{"a component is no property", s("Label5"), s("x"), s("."), labelCaption, s(" Old ")}));
+INSTANTIATE_TEST_SUITE_P(Kinds, ChangeProperty,
+    ::testing::Values(PathCase { "text keeps the blanks of the old text", s("Label5.Caption"), s("  New "), s("."),
+                          labelCaption, s(" New ") },
+        PathCase { "names without regard to case", s("label5.CAPTION"), s("New"), s("."), labelCaption, s(" New ") },
+        PathCase { "a blank old text counts as trailing blanks", s("Label5.Blank"), s("New"), s("."),
+            [](FakeObject &, FakeObject &l) { return l.textOf(s("Blank")); }, s("New   ") },
+        PathCase { "integer", s("Label5.Tag"), s("12"), s("."), tag, s("12") },
+        PathCase { "negative integer", s("Label5.Tag"), s("-3"), s("."), tag, s("-3") },
+        PathCase { "integer with a letter", s("Label5.Tag"), s("12a"), s("."), tag, s("0") },
+        PathCase { "integer too large", s("Label5.Tag"), s("99999999999999999999"), s("."), tag, s("0") },
+        PathCase { "empty integer", s("Label5.Tag"), s(""), s("."), tag, s("0") },
+        PathCase {
+            "1.5 is read as 1,5 where , separates decimals", s("Label5.Ratio"), s("1.5"), s(","), ratio, s("1.5") },
+        PathCase { "1.5 is no number where . separates decimals", s("Label5.Ratio"), s("1.5"), s("."), ratio, s("1") },
+        PathCase { "a whole number converts anywhere", s("Label5.Ratio"), s("2"), s("."), ratio, s("2") },
+        PathCase { "no grouping", s("Label5.Ratio"), s("1,5"), s("."), ratio, s("1") },
+        PathCase { "no infinity", s("Label5.Ratio"), s("inf"), s(","), ratio, s("1") },
+        PathCase { "list with empty item and trailing separator", s("Label5.Items"), s("a, b,,c,"), s("."), items,
+            s("a|b||c/4") },
+        PathCase { "list of one", s("Label5.Items"), s(" x "), s("."), items, s("x/1") },
+        PathCase { "empty list", s("Label5.Items"), s(""), s("."), items, s("/0") },
+        PathCase { "nested object of a component", s("Label5.Font.Size"), s("12"), s("."),
+            [](FakeObject &,
+                FakeObject &l) { return QString::number(l.get(s("Font")).object->integerValue(s("Size"))); },
+            s("12") },
+        PathCase { "other kinds are not set", s("Label5.Font.Style"), s("[fsBold]"), s("."),
+            [](FakeObject &, FakeObject &l) { return l.get(s("Font")).object->textOf(s("Style")); }, s("") },
+        PathCase { "an empty object property ends the path", s("Label5.Action.Caption"), s("x"), s("."), labelCaption,
+            s(" Old ") },
+        PathCase { "a text is no object", s("Label5.Caption.Caption"), s("x"), s("."), labelCaption, s(" Old ") },
+        PathCase { "an unknown first name is looked up on the window", s("Nobody.Caption"), s("x"), s("."),
+            [](FakeObject &w, FakeObject &) { return w.textOf(s("Caption")); }, s("Window") },
+        PathCase { "the window's own property", s("Caption"), s("Fenster"), s("."),
+            [](FakeObject &w, FakeObject &) { return w.textOf(s("Caption")); }, s("Fenster") },
+        PathCase { "a component is no property", s("Label5"), s("x"), s("."), labelCaption, s(" Old ") }));
 
 TEST_F(Translator, SplitsListValuesAtTheSeparatorAsGiven)
 {
@@ -463,7 +445,7 @@ TEST_F(Translator, SplitsListValuesAtTheSeparatorAsGiven)
     window->list(s("Items"), {});
     m_lang.SetSeparator(s(" | "));
     m_lang.ChangeProperty(*window, s("Items"), s("a | b|c | "));
-    EXPECT_EQ(window->listValue(s("Items")), (QStringList{s("a"), s("b|c")}));
+    EXPECT_EQ(window->listValue(s("Items")), (QStringList { s("a"), s("b|c") }));
 }
 
 TEST(TLangChangerSettings, KeepsDefaultsAndRestoresThemForBlankValues)
@@ -471,7 +453,7 @@ TEST(TLangChangerSettings, KeepsDefaultsAndRestoresThemForBlankValues)
     TLangChanger lang;
     EXPECT_EQ(lang.Separator(), s(","));
     EXPECT_EQ(lang.LngPostfix(), s("_lng"));
-    EXPECT_EQ(lang.ExcludeProperties(), (QStringList{s("Category"), s("DefaultExt")}));
+    EXPECT_EQ(lang.ExcludeProperties(), (QStringList { s("Category"), s("DefaultExt") }));
     EXPECT_TRUE(lang.LangFile().isEmpty());
 
     lang.SetSeparator(s(" ; "));
@@ -515,29 +497,26 @@ TEST_P(MessageLookup, SearchesMessagesThenCaptions)
     EXPECT_EQ(LngTranslateMessage(m_lang.LangFile(), c.message), c.expected) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Order, MessageLookup,
-    ::testing::Values(MessageCase{"caption fallback", s("Play"), s("Wiedergabe")},
-                      MessageCase{"blanks kept", s(" Play \t"), s(" Wiedergabe \t")},
-                      MessageCase{"messages first", s("pause"), s("Pause-M")},
-                      MessageCase{"no comments among captions", s("#Stop"), s("Halt-M")},
-                      MessageCase{"line breaks", s("Two\r\nlines"), s("Zwei\r\nZeilen")},
-                      MessageCase{"unknown text comes back as passed", s(" Not\r\nhere\n "),
-                                  s(" Not\r\nhere\n ")},
-                      MessageCase{"only blanks", s(" \r\n"), s(" \r\n")},
-                      MessageCase{"empty", s(""), s("")}));
+INSTANTIATE_TEST_SUITE_P(Order, MessageLookup,
+    ::testing::Values(MessageCase { "caption fallback", s("Play"), s("Wiedergabe") },
+        MessageCase { "blanks kept", s(" Play \t"), s(" Wiedergabe \t") },
+        MessageCase { "messages first", s("pause"), s("Pause-M") },
+        MessageCase { "no comments among captions", s("#Stop"), s("Halt-M") },
+        MessageCase { "line breaks", s("Two\r\nlines"), s("Zwei\r\nZeilen") },
+        MessageCase { "unknown text comes back as passed", s(" Not\r\nhere\n "), s(" Not\r\nhere\n ") },
+        MessageCase { "only blanks", s(" \r\n"), s(" \r\n") }, MessageCase { "empty", s(""), s("") }));
 
 TEST_F(Translator, FillsLinesFromAMultiLineSection)
 {
     use(s("[Help]\r\nFirst line\r\n{ENTER}=\r\nSecond{\\n}part=\r\n{enter}\r\nFirst line\r\n"));
-    QStringList lines{s("old")};
+    QStringList lines { s("old") };
     m_lang.TranslateStrings(lines, s("help"));
-    EXPECT_EQ(lines, (QStringList{s("First line"), s(""), s("Second\r\npart"), s(""), s("First line")}));
+    EXPECT_EQ(lines, (QStringList { s("First line"), s(""), s("Second\r\npart"), s(""), s("First line") }));
 
     TLangChanger none;
-    QStringList kept{s("a{\\n}b"), s("{Enter}")};
+    QStringList kept { s("a{\\n}b"), s("{Enter}") };
     none.TranslateStrings(kept, s("Help"));
-    EXPECT_EQ(kept, (QStringList{s("a\r\nb"), s("")}));
+    EXPECT_EQ(kept, (QStringList { s("a\r\nb"), s("") }));
 }
 
 TEST_F(Translator, NormalisesKeylessLinesIntoTheFile)
@@ -591,7 +570,7 @@ TEST_F(Translator, NormalisesInMemoryWhenTheFileCannotBeWritten)
             QStringList lines;
             lang.TranslateStrings(lines, s("Help"));
             const bool ok = lang.LangFile() == path && readBytes(path) == original
-                && lang.TranslateMessage(s("Play")).isEmpty() && lines == QStringList{s("Hello")};
+                && lang.TranslateMessage(s("Play")).isEmpty() && lines == QStringList { s("Hello") };
             std::fprintf(stderr, ok ? "normalised in memory\n" : "wrong\n");
             std::_Exit(ok ? 0 : 1);
         },

@@ -23,56 +23,49 @@ void PrintTo(const QString &text, std::ostream *out)
     *out << '"' << text.toStdString() << '"';
 }
 
-namespace {
+namespace
+{
 
 using stillmark::i18n::LangFile;
 using stillmark::i18n::normaliseLanguageText;
 using stillmark::i18n::TLangChanger;
 
-const QStringList kShipped{"English", "Russian", "German", "Arabic"};
-const QStringList kTranslated{"Russian", "German", "Arabic"};
+const QStringList kShipped { "English", "Russian", "German", "Arabic" };
+const QStringList kTranslated { "Russian", "German", "Arabic" };
 
 // Every text a window shows in English and a translation must cover.
-const QStringList kRequiredCaptions{
-    // Main window
-    "Disc", "Select Disc", "Find frame (left)", "Find frame (right)", "Play", "Speed, %",
-    "Snapshot", "Options", "Menu", "Title", "Chapter", "Zoom, %", "Fit", "Control",
-    "Play / Pause", "Stop", "View", "Tools", "Set Position ...", "Open Output folder",
-    "How to ...", "Get snapshot from AVI, MPG, MPEG, VOB, WMV video files ...", "Help",
+const QStringList kRequiredCaptions { // Main window
+    "Disc", "Select Disc", "Find frame (left)", "Find frame (right)", "Play", "Speed, %", "Snapshot", "Options", "Menu",
+    "Title", "Chapter", "Zoom, %", "Fit", "Control", "Play / Pause", "Stop", "View", "Tools", "Set Position ...",
+    "Open Output folder", "How to ...", "Get snapshot from AVI, MPG, MPEG, VOB, WMV video files ...", "Help",
     "How to use ...", "Recommendations ...", "About ...", "Language",
     // Save dialog's file types
     "(JPG) JPEG Bitmap", "(GIF) CompuServe Bitmap", "(TIF) TIFF Bitmap", "(PCX) PaintBrush",
-    "(PNG) Portable Network Graphics", "(BMP) Windows & OS/2 Bitmap", "(TGA) Targa Bitmap",
-    "(PXM) Portable PixMap", "(PPM) Portable PixMap", "(PGM) Portable GreyMap",
-    "(PBM) Portable Bitmap", "(JP2) JPEG2000", "(J2K) JPEG2000 Code Stream",
-    "(WMF) Windows Metafile", "(EMF) Enhanced Windows Metafile", "(PDF) Adobe PDF",
+    "(PNG) Portable Network Graphics", "(BMP) Windows & OS/2 Bitmap", "(TGA) Targa Bitmap", "(PXM) Portable PixMap",
+    "(PPM) Portable PixMap", "(PGM) Portable GreyMap", "(PBM) Portable Bitmap", "(JP2) JPEG2000",
+    "(J2K) JPEG2000 Code Stream", "(WMF) Windows Metafile", "(EMF) Enhanced Windows Metafile", "(PDF) Adobe PDF",
     "(PS) PostScript Level 2", "(WBMP) Wireless Bitmap", "(DCX) Multipage PCX",
     // Set Position, About, Help, Recommendations
-    "Hours", "Minutes", "Seconds", "Frames", "OK", "Product Name :", "Version :",
-    "All rights reserved.", "Home Page :", "Support :", "How to use",
-    "Download and install the latest video codecs (free).", "or", "Restart this program.",
-    "You can find this dialog: Help | Recommendations"};
+    "Hours", "Minutes", "Seconds", "Frames", "OK", "Product Name :", "Version :", "All rights reserved.",
+    "Home Page :", "Support :", "How to use", "Download and install the latest video codecs (free).", "or",
+    "Restart this program.", "You can find this dialog: Help | Recommendations"
+};
 
-const QStringList kRequiredMessages{
-    "Play", "Pause", "Screenshot is saved to", "As Is", "Open ...",
-    "Open a DVD-Video folder or disc image", "DVD-Video", "All files",
-    "No DVD-Video was found at", "the default drive"};
+const QStringList kRequiredMessages { "Play", "Pause", "Screenshot is saved to", "As Is", "Open ...",
+    "Open a DVD-Video folder or disc image", "DVD-Video", "All files", "No DVD-Video was found at",
+    "the default drive" };
 
-const QStringList kRequiredTranslations{
-    "FormSetPosition.Caption", "FormAbout.Caption", "FormHelp.Caption", "FormRecom.Caption",
-    "Form_Stillmark.BoxMenu.Items"};
+const QStringList kRequiredTranslations { "FormSetPosition.Caption", "FormAbout.Caption", "FormHelp.Caption",
+    "FormRecom.Caption", "Form_Stillmark.BoxMenu.Items" };
 
 // The designed windows, by the name the Translations section addresses them with.
-const QList<QPair<QString, QString>> kWindowForms{
-    {"Form_Stillmark", "app/formstillmark.ui"},
-    {"FormSetPosition", "playback/formsetposition.ui"},
-    {"FormAbout", "ui/dialogs/formabout.ui"},
-    {"FormHelp", "ui/dialogs/formhelp.ui"},
-    {"FormRecom", "ui/dialogs/formrecom.ui"}};
+const QList<QPair<QString, QString>> kWindowForms { { "Form_Stillmark", "app/formstillmark.ui" },
+    { "FormSetPosition", "playback/formsetposition.ui" }, { "FormAbout", "ui/dialogs/formabout.ui" },
+    { "FormHelp", "ui/dialogs/formhelp.ui" }, { "FormRecom", "ui/dialogs/formrecom.ui" } };
 
 // Components the main window names in code rather than in its form.
-const QStringList kComponentsNamedInCode{"Timer1", "Timer2", "ThreadTimer3", "PopupMenuDisc",
-                                         "SaveDialog1", "SaveDialogPreview", "LangChanger1"};
+const QStringList kComponentsNamedInCode { "Timer1", "Timer2", "ThreadTimer3", "PopupMenuDisc", "SaveDialog1",
+    "SaveDialogPreview", "LangChanger1" };
 
 QString shippedPath(const QString &language)
 {
@@ -143,8 +136,8 @@ TEST_P(ShippedLanguageFile, IsUtf16WithByteOrderMarkAndCrLfLines)
     EXPECT_EQ(uchar(bytes[1]), 0xFE);
     ASSERT_EQ(bytes.size() % 2, 0);
 
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
-                                            (bytes.size() - 2) / 2);
+    const QString text
+        = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     EXPECT_FALSE(text.contains(QChar(0xFEFF))) << "a second byte-order mark";
     EXPECT_FALSE(text.contains(QChar(QChar::ReplacementCharacter)));
     EXPECT_EQ(text.count(u'\n'), text.count(QStringLiteral("\r\n")));
@@ -170,14 +163,13 @@ TEST_P(ShippedLanguageFile, NeedsNoRewriteWhenTheProgramSelectsIt)
 TEST_P(ShippedLanguageFile, HoldsTheFourSectionsAndNoEmptyOrKeylessEntry)
 {
     const LangFile file = LangFile::load(shippedPath(GetParam()));
-    for (const char *name : {"LngCaptions", "LngControls", "Translations", "Messages"})
+    for (const char *name : { "LngCaptions", "LngControls", "Translations", "Messages" })
         EXPECT_NE(file.section(QString::fromLatin1(name)), nullptr) << name;
     for (const auto &section : file.sections()) {
         for (const auto &line : section.lines) {
             EXPECT_TRUE(line.hasKey) << section.name.toStdString() << ": " << line.key.toStdString();
             EXPECT_FALSE(line.key.isEmpty()) << section.name.toStdString();
-            EXPECT_FALSE(line.value.isEmpty())
-                << section.name.toStdString() << ": " << line.key.toStdString();
+            EXPECT_FALSE(line.value.isEmpty()) << section.name.toStdString() << ": " << line.key.toStdString();
         }
     }
 }
@@ -191,7 +183,7 @@ TEST_P(ShippedLanguageFile, AddressesOnlyExistingWindowsAndComponentsWithWholeLi
         // The main window's caption is the program's title and time, written by code.
         EXPECT_FALSE(path[0] == u"Form_Stillmark" && path[1].compare(u"Caption", Qt::CaseInsensitive) == 0);
         const auto window = std::find_if(kWindowForms.begin(), kWindowForms.end(),
-                                         [&](const auto &w) { return w.first.compare(path[0], Qt::CaseInsensitive) == 0; });
+            [&](const auto &w) { return w.first.compare(path[0], Qt::CaseInsensitive) == 0; });
         ASSERT_NE(window, kWindowForms.end()) << key.toStdString();
         if (path.size() < 3)
             continue;
@@ -209,7 +201,7 @@ TEST_P(ShippedLanguageFile, AddressesOnlyExistingWindowsAndComponentsWithWholeLi
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, ShippedLanguageFile, ::testing::ValuesIn(kShipped),
-                         [](const auto &info) { return info.param.toStdString(); });
+    [](const auto &info) { return info.param.toStdString(); });
 
 class TranslatedLanguageFile : public ::testing::TestWithParam<QString>
 {
@@ -270,25 +262,25 @@ TEST_P(TranslatedLanguageFile, TranslatesMessagesThroughTheTranslator)
         const QString expected = *file.value(QStringLiteral("Messages"), message);
         EXPECT_EQ(changer.TranslateMessage(message), expected);
         EXPECT_EQ(changer.TranslateMessage(QStringLiteral(" ") + message + QStringLiteral(" ")),
-                  QStringLiteral(" ") + expected + QStringLiteral(" "));
+            QStringLiteral(" ") + expected + QStringLiteral(" "));
     }
     // The Play button reads its caption as a message, its designed text as a caption: both
     // must say the same.
     EXPECT_EQ(file.value(QStringLiteral("Messages"), QStringLiteral("Play")),
-              file.value(QStringLiteral("LngCaptions"), QStringLiteral("Play")));
-    EXPECT_NE(changer.TranslateMessage(QStringLiteral("Screenshot is saved to")),
-              QStringLiteral("Screenshot is saved to"));
+        file.value(QStringLiteral("LngCaptions"), QStringLiteral("Play")));
+    EXPECT_NE(
+        changer.TranslateMessage(QStringLiteral("Screenshot is saved to")), QStringLiteral("Screenshot is saved to"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Translations, TranslatedLanguageFile, ::testing::ValuesIn(kTranslated),
-                         [](const auto &info) { return info.param.toStdString(); });
+    [](const auto &info) { return info.param.toStdString(); });
 
 TEST(ShippedLanguageFiles, TranslateTheSameTextsInEveryLanguage)
 {
     const LangFile reference = LangFile::load(shippedPath(QStringLiteral("Russian")));
     for (const QString &language : kTranslated) {
         const LangFile file = LangFile::load(shippedPath(language));
-        for (const char *section : {"LngCaptions", "LngControls", "Translations", "Messages"}) {
+        for (const char *section : { "LngCaptions", "LngControls", "Translations", "Messages" }) {
             const QString name = QString::fromLatin1(section);
             const QSet<QString> keys = foldedKeys(file, name);
             const QSet<QString> expected = foldedKeys(reference, name);
@@ -315,7 +307,7 @@ TEST(ShippedLanguageFiles, EnglishRestoresWhatTheOthersSetByPath)
         }
     }
     EXPECT_EQ(english.value(QStringLiteral("Translations"), QStringLiteral("Form_Stillmark.BoxMenu.Items")),
-              QStringLiteral("Title,Root,SubPicture,Audio,Angle,Chapter"));
+        QStringLiteral("Title,Root,SubPicture,Audio,Angle,Chapter"));
 }
 
 } // namespace

@@ -25,7 +25,8 @@
 #include "langchanger.h"
 #include "langfile.h"
 
-namespace sampleforms {
+namespace sampleforms
+{
 
 /// A main window built the way uic builds ours: named children, a menu, a dialog it owns.
 class TFormSample : public QMainWindow
@@ -55,12 +56,12 @@ public:
         speed->setObjectName(QStringLiteral("SpeedEdit"));
         combo = new QComboBox(group);
         combo->setObjectName(QStringLiteral("ComboBoxSpeed"));
-        combo->addItems({QStringLiteral("Slow"), QStringLiteral("Fast")});
+        combo->addItems({ QStringLiteral("Slow"), QStringLiteral("Fast") });
         combo->setCurrentIndex(1);
         edit = new QLineEdit(central);
         edit->setObjectName(QStringLiteral("EditName"));
         unnamed = new QLabel(QStringLiteral("Play"), central);
-        for (QWidget *w : std::initializer_list<QWidget *>{play, label, group, edit, unnamed})
+        for (QWidget *w : std::initializer_list<QWidget *> { play, label, group, edit, unnamed })
             layout->addWidget(w);
         setCentralWidget(central);
 
@@ -102,7 +103,8 @@ public:
 
 } // namespace sampleforms
 
-namespace {
+namespace
+{
 
 using stillmark::i18n::InvalidArgument;
 using stillmark::i18n::PropertyKind;
@@ -117,7 +119,7 @@ protected:
         if (!QApplication::instance()) {
             static int argc = 1;
             static char name[] = "i18n_widgets_test";
-            static char *argv[] = {name, nullptr};
+            static char *argv[] = { name, nullptr };
             new QApplication(argc, argv);
         }
     }
@@ -149,11 +151,11 @@ TEST_F(QtReflection, ListsNamedDesignComponentsInCreationOrder)
         names.append(c->name());
     // The menu bar and its menu come after the central widget because they are made later;
     // layouts, unnamed helpers, run-time items and what the dialog owns are left out.
-    EXPECT_EQ(names, (QStringList{QStringLiteral("ButtonPlayPause"), QStringLiteral("Label3"),
-                                  QStringLiteral("GroupBox2"), QStringLiteral("SpeedEdit"),
-                                  QStringLiteral("ComboBoxSpeed"), QStringLiteral("EditName"),
-                                  QStringLiteral("Help1"), QStringLiteral("About1"),
-                                  QStringLiteral("FormOwned"), QStringLiteral("Timer1")}));
+    EXPECT_EQ(names,
+        (QStringList { QStringLiteral("ButtonPlayPause"), QStringLiteral("Label3"), QStringLiteral("GroupBox2"),
+            QStringLiteral("SpeedEdit"), QStringLiteral("ComboBoxSpeed"), QStringLiteral("EditName"),
+            QStringLiteral("Help1"), QStringLiteral("About1"), QStringLiteral("FormOwned"),
+            QStringLiteral("Timer1") }));
     EXPECT_TRUE(component(QStringLiteral("Help1"))->isMenuItem());
     EXPECT_TRUE(component(QStringLiteral("About1"))->isMenuItem());
     EXPECT_FALSE(component(QStringLiteral("ButtonPlayPause"))->isMenuItem());
@@ -167,13 +169,14 @@ TEST_F(QtReflection, ListsPropertiesAlphabeticallyByKind)
         std::vector<std::pair<const char *, PropertyKind>> properties;
     };
     const std::vector<Expected> table = {
-        {"ComboBoxSpeed",
-         {{"Font", PropertyKind::Object}, {"Height", PropertyKind::Integer}, {"Hint", PropertyKind::Text},
-          {"ItemIndex", PropertyKind::Integer}, {"Items", PropertyKind::TextList},
-          {"Left", PropertyKind::Integer}, {"Name", PropertyKind::Text}, {"Text", PropertyKind::Text},
-          {"Top", PropertyKind::Integer}, {"Width", PropertyKind::Integer}}},
-        {"About1", {{"Caption", PropertyKind::Text}, {"Hint", PropertyKind::Text}, {"Name", PropertyKind::Text}}},
-        {"Timer1", {{"Interval", PropertyKind::Integer}, {"Name", PropertyKind::Text}}},
+        { "ComboBoxSpeed",
+            { { "Font", PropertyKind::Object }, { "Height", PropertyKind::Integer }, { "Hint", PropertyKind::Text },
+                { "ItemIndex", PropertyKind::Integer }, { "Items", PropertyKind::TextList },
+                { "Left", PropertyKind::Integer }, { "Name", PropertyKind::Text }, { "Text", PropertyKind::Text },
+                { "Top", PropertyKind::Integer }, { "Width", PropertyKind::Integer } } },
+        { "About1",
+            { { "Caption", PropertyKind::Text }, { "Hint", PropertyKind::Text }, { "Name", PropertyKind::Text } } },
+        { "Timer1", { { "Interval", PropertyKind::Integer }, { "Name", PropertyKind::Text } } },
     };
     for (const Expected &e : table) {
         std::vector<std::pair<QString, PropertyKind>> actual;
@@ -186,7 +189,7 @@ TEST_F(QtReflection, ListsPropertiesAlphabeticallyByKind)
     }
     const auto windowProperties = m_reflected->properties();
     EXPECT_TRUE(std::is_sorted(windowProperties.begin(), windowProperties.end(),
-                               [](const auto &a, const auto &b) { return a.name < b.name; }));
+        [](const auto &a, const auto &b) { return a.name < b.name; }));
 }
 
 TEST_F(QtReflection, RefusesNamesThatAreNoIdentifierOrTaken)
@@ -202,7 +205,7 @@ TEST_F(QtReflection, RefusesNamesThatAreNoIdentifierOrTaken)
 
 TEST_F(QtReflection, NeverLetsATimerRunMoreOftenThanEveryTenMilliseconds)
 {
-    const std::pair<qint64, int> table[] = {{0, 10}, {1, 10}, {9, 10}, {10, 10}, {250, 250}, {-1, 500}};
+    const std::pair<qint64, int> table[] = { { 0, 10 }, { 1, 10 }, { 9, 10 }, { 10, 10 }, { 250, 250 }, { -1, 500 } };
     auto timer = component(QStringLiteral("Timer1"));
     for (const auto &[asked, expected] : table) {
         m_form.timer->setInterval(500);

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include <unistd.h>
@@ -19,12 +19,14 @@
 using namespace stillmark::media;
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
 /// A hang must fail the run, not stall it: any single test that outlives a minute aborts.
-class HangWatchdog : public ::testing::EmptyTestEventListener {
+class HangWatchdog : public ::testing::EmptyTestEventListener
+{
 public:
     HangWatchdog()
     {
@@ -32,7 +34,8 @@ public:
             while (!m_quit) {
                 std::this_thread::sleep_for(200ms);
                 const auto started = m_started.load();
-                if (started != 0 && std::chrono::steady_clock::now().time_since_epoch().count() - started
+                if (started != 0
+                    && std::chrono::steady_clock::now().time_since_epoch().count() - started
                         > std::chrono::duration_cast<std::chrono::steady_clock::duration>(60s).count()) {
                     std::fprintf(stderr, "test hangs: aborting\n");
                     std::abort();
@@ -45,15 +48,15 @@ public:
         m_quit = true;
         m_thread.join();
     }
-    void OnTestStart(const ::testing::TestInfo&) override
+    void OnTestStart(const ::testing::TestInfo &) override
     {
         m_started = std::chrono::steady_clock::now().time_since_epoch().count();
     }
-    void OnTestEnd(const ::testing::TestInfo&) override { m_started = 0; }
+    void OnTestEnd(const ::testing::TestInfo &) override { m_started = 0; }
 
 private:
-    std::atomic<bool> m_quit{false};
-    std::atomic<std::chrono::steady_clock::rep> m_started{0};
+    std::atomic<bool> m_quit { false };
+    std::atomic<std::chrono::steady_clock::rep> m_started { 0 };
     std::thread m_thread;
 };
 
@@ -62,35 +65,38 @@ private:
     return true;
 }();
 
-std::string disc(const std::string& name)
+std::string disc(const std::string &name)
 {
     return std::string(STILLMARK_DISC_DIR) + "/" + name;
 }
 
-std::optional<FrameCode> codeOf(const VideoFrame& frame)
+std::optional<FrameCode> codeOf(const VideoFrame &frame)
 {
     return decodeFrameCode(frame.pixels.data(), frame.width, frame.height, frame.stride, PixelLayout::Bgra32);
 }
 
 /// A scratch folder removed with the fixture.
-class ScratchDir {
+class ScratchDir
+{
 public:
     ScratchDir()
-        : m_path(fs::temp_directory_path() / ("stillmark-media-" + std::to_string(::getpid()) + "-" + std::to_string(s_next++)))
+        : m_path(fs::temp_directory_path()
+            / ("stillmark-media-" + std::to_string(::getpid()) + "-" + std::to_string(s_next++)))
     {
         fs::create_directories(m_path);
     }
     ~ScratchDir() { fs::remove_all(m_path); }
-    const fs::path& path() const { return m_path; }
+    const fs::path &path() const { return m_path; }
 
 private:
     static inline int s_next = 0;
     fs::path m_path;
 };
 
-class MediaEngineTest : public ::testing::Test {
+class MediaEngineTest : public ::testing::Test
+{
 protected:
-    void connect(const std::string& path)
+    void connect(const std::string &path)
     {
         engine.SetDVDInputPath(path);
         engine.SetRenderVideo(true);
@@ -114,18 +120,19 @@ protected:
 
 TEST(DiscInfoTest, ReadsTitlesChaptersAndLengthsOfGeneratedDiscs)
 {
-    struct Case {
+    struct Case
+    {
         std::string disc;
         int fps;
         std::vector<std::vector<int64_t>> chapterStarts;
         std::vector<int64_t> lengths;
     };
     const Case cases[] = {
-        {"pal", 25, {{0, 100, 200}, {0, 50, 100, 150}, {0}}, {250, 200, 100}},
-        {"pal.iso", 25, {{0, 100, 200}, {0, 50, 100, 150}, {0}}, {250, 200, 100}},
-        {"ntsc", 30, {{0, 60, 120}, {0}}, {180, 120}},
+        { "pal", 25, { { 0, 100, 200 }, { 0, 50, 100, 150 }, { 0 } }, { 250, 200, 100 } },
+        { "pal.iso", 25, { { 0, 100, 200 }, { 0, 50, 100, 150 }, { 0 } }, { 250, 200, 100 } },
+        { "ntsc", 30, { { 0, 60, 120 }, { 0 } }, { 180, 120 } },
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.disc);
         std::string error;
         const auto info = ReadDiscInfo(disc(c.disc), &error);
@@ -150,7 +157,7 @@ TEST(DiscInfoTest, TimeTextHasTwoDigitFieldsJoinedByColonAndBlank)
 TEST_F(MediaEngineTest, WithoutGraphEveryOperationIsHarmlessAndPropertiesAreEmpty)
 {
     EXPECT_FALSE(engine.GetGraphCreated());
-    for (const char* prop : {"Title", "Chapter", "NumOfTitles", "NumOfChapters", "Time", "TotalTitleTime", "Bogus"})
+    for (const char *prop : { "Title", "Chapter", "NumOfTitles", "NumOfChapters", "Time", "TotalTitleTime", "Bogus" })
         EXPECT_EQ(engine.DVDGetProperty(prop, "1"), "") << prop;
     engine.Run();
     engine.Pause();
@@ -170,7 +177,7 @@ TEST_F(MediaEngineTest, WithoutGraphEveryOperationIsHarmlessAndPropertiesAreEmpt
     picture.width = 2;
     picture.height = 1;
     picture.stride = 8;
-    picture.pixels = {1, 2, 3, 4, 5, 6, 7, 8};
+    picture.pixels = { 1, 2, 3, 4, 5, 6, 7, 8 };
     const VideoFrame before = picture;
     engine.GetSample(picture, false);
     engine.GetSample(picture, true);
@@ -185,11 +192,11 @@ TEST_F(MediaEngineTest, BadInputPathsGiveAGraphWithZeroTimesAndNoCrash)
 
     ScratchDir truncatedIfo;
     fs::copy(disc("pal"), truncatedIfo.path(), fs::copy_options::recursive);
-    for (const char* name : {"VIDEO_TS/VTS_01_0.IFO", "VIDEO_TS/VTS_01_0.BUP"})
+    for (const char *name : { "VIDEO_TS/VTS_01_0.IFO", "VIDEO_TS/VTS_01_0.BUP" })
         fs::resize_file(truncatedIfo.path() / name, 100);
 
-    for (const std::string& path : {std::string("/nonexistent/stillmark/disc"), notADvd.path().string(),
-             truncatedIfo.path().string()}) {
+    for (const std::string &path :
+        { std::string("/nonexistent/stillmark/disc"), notADvd.path().string(), truncatedIfo.path().string() }) {
         SCOPED_TRACE(path);
         connect(path);
         EXPECT_TRUE(engine.GetGraphCreated());
@@ -219,9 +226,9 @@ TEST_F(MediaEngineTest, PropertiesFollowTheDisc)
     connect(disc("pal"));
     ASSERT_EQ(engine.DiscOpened(), DiscStatus::Opened);
     EXPECT_EQ(engine.DVDGetProperty("NumOfTitles", ""), "3");
-    const std::pair<std::string, std::string> chapterCases[] = {
-        {"1", "3"}, {"2", "4"}, {"3", "1"}, {"x", "3"}, {"4", "0"}, {"0", "0"}, {"", "Invalid Property"}};
-    for (const auto& [sub, expected] : chapterCases)
+    const std::pair<std::string, std::string> chapterCases[] = { { "1", "3" }, { "2", "4" }, { "3", "1" }, { "x", "3" },
+        { "4", "0" }, { "0", "0" }, { "", "Invalid Property" } };
+    for (const auto &[sub, expected] : chapterCases)
         EXPECT_EQ(engine.DVDGetProperty("NUMOFCHAPTERS", sub), expected) << sub;
     EXPECT_EQ(engine.DVDGetProperty("Unknown", ""), "Invalid Property");
 
@@ -239,28 +246,30 @@ TEST_F(MediaEngineTest, PropertiesFollowTheDisc)
 
 TEST_F(MediaEngineTest, SeekByTimeShowsExactlyTheFrameAtThatTime)
 {
-    struct Case {
+    struct Case
+    {
         std::string disc;
         int title, h, m, s, f;
         int expectedFrame;
     };
     // NTSC counts 30 nominal frames a second, as the disc's own times do.
     const Case cases[] = {
-        {"pal", 1, 0, 0, 0, 0, 0},
-        {"pal", 1, 0, 0, 3, 0, 75},
-        {"pal", 1, 0, 0, 4, 0, 100},
-        {"pal", 1, 0, 0, 9, 24, 249},
-        {"pal", 2, 0, 0, 7, 0, 175},
-        {"pal", 3, 0, 0, 1, 7, 32},
-        {"pal.iso", 1, 0, 0, 6, 13, 163},
-        {"ntsc", 1, 0, 0, 2, 0, 60},
-        {"ntsc", 1, 0, 0, 5, 0, 150},
-        {"ntsc", 1, 0, 0, 5, 29, 179},
-        {"ntsc", 2, 0, 0, 3, 1, 91},
+        { "pal", 1, 0, 0, 0, 0, 0 },
+        { "pal", 1, 0, 0, 3, 0, 75 },
+        { "pal", 1, 0, 0, 4, 0, 100 },
+        { "pal", 1, 0, 0, 9, 24, 249 },
+        { "pal", 2, 0, 0, 7, 0, 175 },
+        { "pal", 3, 0, 0, 1, 7, 32 },
+        { "pal.iso", 1, 0, 0, 6, 13, 163 },
+        { "ntsc", 1, 0, 0, 2, 0, 60 },
+        { "ntsc", 1, 0, 0, 5, 0, 150 },
+        { "ntsc", 1, 0, 0, 5, 29, 179 },
+        { "ntsc", 2, 0, 0, 3, 1, 91 },
     };
     std::string connected;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.disc + " title " + std::to_string(c.title) + " at " + std::to_string(c.s) + "s+" + std::to_string(c.f));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(
+            c.disc + " title " + std::to_string(c.title) + " at " + std::to_string(c.s) + "s+" + std::to_string(c.f));
         if (connected != c.disc) {
             connect(disc(c.disc));
             connected = c.disc;
@@ -333,7 +342,7 @@ TEST_F(MediaEngineTest, ChapterPlayStartsAtTheChapterAndOutOfRangeRequestsAreRef
 
 TEST_F(MediaEngineTest, RunPlaysAtTheDiscRatePauseHoldsAndTheWakeupCallbackFires)
 {
-    std::atomic<int> wakeups{0};
+    std::atomic<int> wakeups { 0 };
     engine.SetWakeupCallback([&] { ++wakeups; });
     connect(disc("pal"));
     engine.Run();
@@ -370,7 +379,8 @@ TEST_F(MediaEngineTest, RunPlaysAtTheDiscRatePauseHoldsAndTheWakeupCallbackFires
 }
 
 /// Records what the engine plays, keeping time like the silent sink.
-class RecordingSink : public AudioSink {
+class RecordingSink : public AudioSink
+{
 public:
     bool open(int rate, int channels) override
     {
@@ -379,7 +389,7 @@ public:
         openedChannels = channels;
         return clock.open(rate, channels);
     }
-    bool write(const int16_t* samples, int frames) override
+    bool write(const int16_t *samples, int frames) override
     {
         std::lock_guard lock(mutex);
         framesWritten += frames;
@@ -450,10 +460,11 @@ TEST_F(MediaEngineTest, ResampledSampleKeepsTheCallersSizeWithoutSmoothing)
     ASSERT_EQ(sample.height, 288);
     ASSERT_EQ(sample.pixels.size(), size_t(360 * 288 * 4));
     // Nearest neighbour: every pixel is a copy of a source pixel two columns and rows apart.
-    for (int y : {0, 100, 287})
-        for (int x : {0, 123, 359})
-            EXPECT_EQ(0, std::memcmp(&sample.pixels[size_t(y * sample.stride + x * 4)],
-                             &frame->pixels[size_t(2 * y * frame->stride + 2 * x * 4)], 4));
+    for (int y : { 0, 100, 287 })
+        for (int x : { 0, 123, 359 })
+            EXPECT_EQ(0,
+                std::memcmp(&sample.pixels[size_t(y * sample.stride + x * 4)],
+                    &frame->pixels[size_t(2 * y * frame->stride + 2 * x * 4)], 4));
     const auto code = codeOf(sample);
     ASSERT_TRUE(code);
     EXPECT_EQ(code->frame, 25);
@@ -471,7 +482,7 @@ TEST_F(MediaEngineTest, CorruptedVobPlaysWithoutCrashOrHang)
         // Scribble over whole packs, headers and NAV packets included.
         for (uint64_t offset = 2048 * 3; offset + 2048 < size; offset += 2048 * 7) {
             std::vector<char> junk(2048);
-            for (char& c : junk) {
+            for (char &c : junk) {
                 seed = seed * 1103515245 + 12345;
                 c = char(seed >> 16);
             }
@@ -495,7 +506,7 @@ TEST_F(MediaEngineTest, CorruptedVobPlaysWithoutCrashOrHang)
 
 TEST(OpticalDrivesTest, ListingDrivesNeverFailsAndGivesDeviceNodes)
 {
-    for (const OpticalDrive& drive : ListOpticalDrives()) {
+    for (const OpticalDrive &drive : ListOpticalDrives()) {
         EXPECT_EQ(drive.device.rfind("/dev/", 0), 0u);
         EXPECT_FALSE(drive.root().empty());
     }

@@ -12,30 +12,32 @@
 using namespace stillmark::media;
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 
-std::string disc(const std::string& name)
+std::string disc(const std::string &name)
 {
     return std::string(STILLMARK_DISC_DIR) + "/" + name;
 }
 
-std::optional<FrameCode> codeOf(const VideoFrame& frame)
+std::optional<FrameCode> codeOf(const VideoFrame &frame)
 {
     return decodeFrameCode(frame.pixels.data(), frame.width, frame.height, frame.stride, PixelLayout::Bgra32);
 }
 
-struct Bgr {
+struct Bgr
+{
     int b = 0;
     int g = 0;
     int r = 0;
 };
 
-Bgr pixelAt(const VideoFrame& frame, int x, int y)
+Bgr pixelAt(const VideoFrame &frame, int x, int y)
 {
-    const uint8_t* p = frame.pixels.data() + size_t(y) * size_t(frame.stride) + size_t(x) * 4;
-    return {p[0], p[1], p[2]};
+    const uint8_t *p = frame.pixels.data() + size_t(y) * size_t(frame.stride) + size_t(x) * 4;
+    return { p[0], p[1], p[2] };
 }
 
 /// The menu's selection colour is a strong yellow (#ffd800).
@@ -45,24 +47,26 @@ bool isYellow(Bgr c)
 }
 
 /// Menu buttons of the generated disc, left, top, right, bottom (right and bottom exclusive).
-struct ButtonBox {
+struct ButtonBox
+{
     int left;
     int top;
     int right;
     int bottom;
 };
-constexpr ButtonBox menuButtons[] = {{200, 120, 520, 200}, {200, 248, 520, 328}, {200, 376, 520, 456}};
+constexpr ButtonBox menuButtons[] = { { 200, 120, 520, 200 }, { 200, 248, 520, 328 }, { 200, 376, 520, 456 } };
 
 /// Whether the outline of button `index` (drawn 3 to 9 pixels inside its box) is highlighted.
-bool outlineLit(const VideoFrame& frame, int index)
+bool outlineLit(const VideoFrame &frame, int index)
 {
-    const ButtonBox& box = menuButtons[index];
+    const ButtonBox &box = menuButtons[index];
     return isYellow(pixelAt(frame, (box.left + box.right) / 2, box.top + 5));
 }
 
-class NavigationTest : public ::testing::Test {
+class NavigationTest : public ::testing::Test
+{
 protected:
-    void connect(const std::string& path)
+    void connect(const std::string &path)
     {
         engine.SetDVDInputPath(path);
         engine.Connect();
@@ -87,11 +91,13 @@ protected:
         const auto until = Clock::now() + 10s;
         while (Clock::now() < until && !engine.IsMenuShown())
             std::this_thread::sleep_for(5ms);
-        return waitForFrame([](const VideoFrame& f) { return f.title == 0 && outlineLit(f, 0) + outlineLit(f, 1) + outlineLit(f, 2) == 1; });
+        return waitForFrame([](const VideoFrame &f) {
+            return f.title == 0 && outlineLit(f, 0) + outlineLit(f, 1) + outlineLit(f, 2) == 1;
+        });
     }
 
     /// Title frame numbers as the screen shows them (read from the pictures), one per change.
-    std::vector<int> recordFrames(std::chrono::milliseconds duration, std::vector<Clock::time_point>* times = nullptr)
+    std::vector<int> recordFrames(std::chrono::milliseconds duration, std::vector<Clock::time_point> *times = nullptr)
     {
         std::vector<int> frames;
         uint64_t lastSerial = 0;
@@ -125,7 +131,7 @@ TEST_F(NavigationTest, MenuOperationsWithoutGraphOrMenuAreHarmless)
     connect(disc("pal"));
     ASSERT_TRUE(engine.DVDPlayAt(1, 1));
     engine.Run();
-    ASSERT_TRUE(waitForFrame([](const VideoFrame& f) { return f.title == 1; }));
+    ASSERT_TRUE(waitForFrame([](const VideoFrame &f) { return f.title == 1; }));
     // The plain disc has no menus: the title keeps playing.
     engine.DVDShowMenu(DVDMenu::Root);
     engine.DVDSelectAt(300, 150);
@@ -162,19 +168,20 @@ TEST_F(NavigationTest, FirstPlayOpensTheStillMenuWhichWaitsWithTheFirstButtonHig
 
 TEST_F(NavigationTest, SelectingByVideoCoordinatesMovesTheHighlightAndActivatingPlaysThatTitle)
 {
-    struct Case {
+    struct Case
+    {
         int x;
         int y;
         int button;
     };
     // Centres, corners just inside, and a point between buttons (which keeps the last one).
-    const Case cases[] = {{360, 288, 1}, {519, 455, 2}, {200, 120, 0}, {360, 230, 0}, {201, 327, 1}};
+    const Case cases[] = { { 360, 288, 1 }, { 519, 455, 2 }, { 200, 120, 0 }, { 360, 230, 0 }, { 201, 327, 1 } };
     connect(disc("menu"));
     engine.Run();
     ASSERT_TRUE(waitForMenu());
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         engine.DVDSelectAt(c.x, c.y);
-        const auto frame = waitForFrame([&](const VideoFrame& f) { return outlineLit(f, c.button); }, 5s);
+        const auto frame = waitForFrame([&](const VideoFrame &f) { return outlineLit(f, c.button); }, 5s);
         ASSERT_TRUE(frame) << "select at " << c.x << "," << c.y;
         for (int other = 0; other < 3; ++other) {
             if (other != c.button) {
@@ -183,9 +190,9 @@ TEST_F(NavigationTest, SelectingByVideoCoordinatesMovesTheHighlightAndActivating
         }
     }
     engine.DVDSelectAt(360, 416);
-    ASSERT_TRUE(waitForFrame([](const VideoFrame& f) { return outlineLit(f, 2); }, 5s));
+    ASSERT_TRUE(waitForFrame([](const VideoFrame &f) { return outlineLit(f, 2); }, 5s));
     engine.DVDActivateButton();
-    const auto played = waitForFrame([](const VideoFrame& f) {
+    const auto played = waitForFrame([](const VideoFrame &f) {
         const auto code = codeOf(f);
         return code && code->title == 3;
     });
@@ -200,7 +207,7 @@ TEST_F(NavigationTest, RootMenuDuringATitleLeadsBackToTheMenu)
     engine.Run();
     ASSERT_TRUE(waitForMenu());
     ASSERT_TRUE(engine.DVDPlayAt(2, 2));
-    ASSERT_TRUE(waitForFrame([](const VideoFrame& f) {
+    ASSERT_TRUE(waitForFrame([](const VideoFrame &f) {
         const auto code = codeOf(f);
         return code && code->title == 2;
     }));
@@ -221,7 +228,7 @@ TEST_F(NavigationTest, TheDiscsSubtitleIsInTheSample)
 {
     connect(disc("subs"));
     engine.Run();
-    ASSERT_TRUE(waitForFrame([](const VideoFrame& f) { return f.frameIndex >= 50; }));
+    ASSERT_TRUE(waitForFrame([](const VideoFrame &f) { return f.frameIndex >= 50; }));
     engine.Pause();
     VideoFrame sample;
     engine.GetSample(sample, false);
@@ -255,7 +262,7 @@ TEST_F(NavigationTest, AtSpeedTwoTheTitleTimeAdvancesTwiceAsFastAsTheWallClock)
     connect(disc("pal"));
     ASSERT_TRUE(engine.DVDPlayAt(1, 1));
     engine.Run();
-    ASSERT_TRUE(waitForFrame([](const VideoFrame& f) { return f.title == 1; }));
+    ASSERT_TRUE(waitForFrame([](const VideoFrame &f) { return f.title == 1; }));
     engine.DVDPlayAdvanced(true, 2.0);
     EXPECT_TRUE(engine.PlayForward());
     EXPECT_DOUBLE_EQ(engine.PlaySpeed(), 2.0);
@@ -272,14 +279,15 @@ TEST_F(NavigationTest, AtSpeedTwoTheTitleTimeAdvancesTwiceAsFastAsTheWallClock)
 
 TEST_F(NavigationTest, BackwardsAtHalfSpeedShowsEveryFrameInFallingOrder)
 {
-    struct Case {
-        const char* disc;
+    struct Case
+    {
+        const char *disc;
         int fps;
         int second;
         int frame;
     };
     // Starting in the middle of a unit, and (NTSC) across a chapter's cell boundary.
-    for (const Case& c : {Case{"pal", 25, 5, 3}, Case{"ntsc", 30, 2, 14}}) {
+    for (const Case &c : { Case { "pal", 25, 5, 3 }, Case { "ntsc", 30, 2, 14 } }) {
         SCOPED_TRACE(c.disc);
         connect(disc(c.disc));
         ASSERT_TRUE(engine.DVDPlayAt(1, 0, 0, c.second, c.frame));
@@ -321,7 +329,7 @@ TEST_F(NavigationTest, BackwardsAtEightFallsAtAboutEightTimesRealTimeAndHoldsAtT
     const double title = (frames.front() - frames.back()) / 25.0;
     EXPECT_NEAR(title / wall, 8.0, 2.0);
     // At the title's start backwards play holds on the first frame.
-    const auto first = waitForFrame([](const VideoFrame& f) {
+    const auto first = waitForFrame([](const VideoFrame &f) {
         const auto code = codeOf(f);
         return code && code->frame == 0;
     });
@@ -338,7 +346,7 @@ TEST_F(NavigationTest, SpeedZeroHoldsThePictureAndForwardsAfterBackwardsGoesOnFr
     ASSERT_TRUE(engine.WaitForSeek(10s));
     engine.DVDPlayAdvanced(false, 1.0);
     engine.Run();
-    ASSERT_TRUE(waitForFrame([](const VideoFrame& f) { return f.frameIndex < 95; }));
+    ASSERT_TRUE(waitForFrame([](const VideoFrame &f) { return f.frameIndex < 95; }));
     // Speed 0 holds the picture; only Run, Pause and Stop change the state.
     engine.DVDPlayAdvanced(true, 0.0);
     EXPECT_EQ(engine.State(), GraphState::Running);
@@ -360,14 +368,14 @@ TEST_F(NavigationTest, SpeedZeroHoldsThePictureAndForwardsAfterBackwardsGoesOnFr
 
 /// Counts the sound it gets and keeps time like a device whose clock runs at `rate` times the
 /// wall clock.
-class ClockSink : public AudioSink {
+class ClockSink : public AudioSink
+{
 public:
     explicit ClockSink(double rate)
         : m_rate(rate)
-    {
-    }
+    { }
     bool open(int rate, int channels) override { return m_clock.open(rate, channels); }
-    bool write(const int16_t* samples, int frames) override
+    bool write(const int16_t *samples, int frames) override
     {
         written += frames;
         return m_clock.write(samples, frames);
@@ -378,7 +386,7 @@ public:
     void reset() override { m_clock.reset(); }
     void close() override { m_clock.close(); }
 
-    std::atomic<int64_t> written{0};
+    std::atomic<int64_t> written { 0 };
 
 private:
     double m_rate;
@@ -391,8 +399,9 @@ TEST_F(NavigationTest, SoundIsMutedAtOtherSpeedsAndBackAtNormalSpeed)
     engine.SetAudioSink(sink);
     connect(disc("pal"));
     engine.Run();
-    ASSERT_TRUE(waitForFrame([](const VideoFrame& f) { return f.frameIndex >= 10; }));
-    for (const auto& [forward, speed] : {std::pair{true, 2.0}, std::pair{false, 1.0}, std::pair{true, 0.5}}) {
+    ASSERT_TRUE(waitForFrame([](const VideoFrame &f) { return f.frameIndex >= 10; }));
+    for (const auto &[forward, speed] :
+        { std::pair { true, 2.0 }, std::pair { false, 1.0 }, std::pair { true, 0.5 } }) {
         engine.DVDPlayAdvanced(forward, speed);
         std::this_thread::sleep_for(200ms);
         const int64_t before = sink->written;
@@ -412,7 +421,7 @@ TEST_F(NavigationTest, AtNormalSpeedPicturesFollowTheSoundClock)
     engine.SetAudioSink(sink);
     connect(disc("pal"));
     engine.Run();
-    ASSERT_TRUE(waitForFrame([](const VideoFrame& f) { return f.frameIndex >= 5; }));
+    ASSERT_TRUE(waitForFrame([](const VideoFrame &f) { return f.frameIndex >= 5; }));
     std::vector<Clock::time_point> times;
     const auto frames = recordFrames(3s, &times);
     ASSERT_GE(frames.size(), 30u);

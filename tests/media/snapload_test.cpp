@@ -15,12 +15,14 @@
 
 #include "snaprun.h"
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
 /// Threads spinning until destroyed.
-class CpuHogs {
+class CpuHogs
+{
 public:
     explicit CpuHogs(int count)
     {
@@ -35,31 +37,32 @@ public:
     ~CpuHogs()
     {
         m_stop = true;
-        for (auto& thread : m_threads)
+        for (auto &thread : m_threads)
             thread.join();
     }
 
 private:
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop { false };
     std::vector<std::thread> m_threads;
 };
 
 TEST(SnapUnderLoadTest, ParallelSnapshotsBesideBusyCoresWriteTheExactLastFramesOfChaptersAndTitles)
 {
-    struct Case {
+    struct Case
+    {
         int title;
-        const char* time;
+        const char *time;
         int frame;
     };
     // pal: title 1 has chapters at 0, 4 and 8 s and 250 frames, title 2 chapters every 2 s,
     // title 3 100 frames. Each frame ends a group of pictures: the decoder holds it until the
     // next group, or the end of the title, pushes it out.
     const Case cases[] = {
-        {1, "0:00:03.96", 99},
-        {1, "0:00:07.96", 199},
-        {2, "0:00:01.96", 49},
-        {1, "0:00:09.96", 249},
-        {3, "0:00:03.96", 99},
+        { 1, "0:00:03.96", 99 },
+        { 1, "0:00:07.96", 199 },
+        { 2, "0:00:01.96", 49 },
+        { 1, "0:00:09.96", 249 },
+        { 3, "0:00:03.96", 99 },
     };
     const fs::path dir = fs::temp_directory_path() / ("stillmark-snapload-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -68,21 +71,24 @@ TEST(SnapUnderLoadTest, ParallelSnapshotsBesideBusyCoresWriteTheExactLastFramesO
     // picture takes many times its CPU time on the wall clock, as on a machine busy with other
     // work. A second round makes a fault that depends on scheduling all but certain to show.
     for (int round = 0; round < 2; ++round) {
-        std::vector<FILE*> running;
+        std::vector<FILE *> running;
         for (size_t i = 0; i < std::size(cases); ++i) {
-            const Case& c = cases[i];
+            const Case &c = cases[i];
             running.push_back(snaprun::startSnap(snaprun::disc("pal") + " --title " + std::to_string(c.title)
-                + " --time " + c.time + " -o " + (dir / (std::to_string(i) + ".ppm")).string(), "nice -n 10"));
+                    + " --time " + c.time + " -o " + (dir / (std::to_string(i) + ".ppm")).string(),
+                "nice -n 10"));
         }
         for (size_t i = 0; i < std::size(cases); ++i) {
-            const Case& c = cases[i];
+            const Case &c = cases[i];
             SCOPED_TRACE("round " + std::to_string(round) + ": title " + std::to_string(c.title) + " at " + c.time);
             const snaprun::Result result = snaprun::finishSnap(running[i]);
             const fs::path output = dir / (std::to_string(i) + ".ppm");
             EXPECT_EQ(result.exitCode, 0) << result.output;
             const auto code = snaprun::frameCodeOf(output);
-            EXPECT_TRUE(code && *code == (FrameCode{c.frame, c.title}))
-                << "wrote " << (code ? "frame " + std::to_string(code->frame) + " of title " + std::to_string(code->title) : "no readable frame");
+            EXPECT_TRUE(code && *code == (FrameCode { c.frame, c.title }))
+                << "wrote "
+                << (code ? "frame " + std::to_string(code->frame) + " of title " + std::to_string(code->title)
+                         : "no readable frame");
             fs::remove(output);
         }
     }

@@ -14,24 +14,26 @@
 
 #include "framecode.h"
 
-namespace snaprun {
+namespace snaprun
+{
 
-struct Result {
+struct Result
+{
     int exitCode = -1;
     std::string output;
 };
 
 /// Starts stillmark-snap with `arguments` (a shell word list), behind `launcher` (e.g. "nice")
 /// when given; stdout and stderr both go to the returned pipe. Null when it cannot be started.
-inline FILE* startSnap(const std::string& arguments, const std::string& launcher = {})
+inline FILE *startSnap(const std::string &arguments, const std::string &launcher = {})
 {
-    const std::string command = launcher + (launcher.empty() ? "" : " ") + STILLMARK_BIN_DIR "/stillmark-snap "
-        + arguments + " 2>&1";
+    const std::string command
+        = launcher + (launcher.empty() ? "" : " ") + STILLMARK_BIN_DIR "/stillmark-snap " + arguments + " 2>&1";
     return popen(command.c_str(), "r");
 }
 
 /// Collects the output of a process from startSnap and waits for it to end.
-inline Result finishSnap(FILE* pipe)
+inline Result finishSnap(FILE *pipe)
 {
     Result result;
     if (!pipe)
@@ -45,18 +47,18 @@ inline Result finishSnap(FILE* pipe)
     return result;
 }
 
-inline Result runSnap(const std::string& arguments)
+inline Result runSnap(const std::string &arguments)
 {
     return finishSnap(startSnap(arguments));
 }
 
-inline std::string disc(const std::string& name)
+inline std::string disc(const std::string &name)
 {
     return std::string(STILLMARK_DISC_DIR) + "/" + name;
 }
 
 /// Reads a binary PPM (P6, maxval 255) as the tool writes it.
-inline bool readPpm(const std::filesystem::path& path, int& width, int& height, std::vector<uint8_t>& rgb)
+inline bool readPpm(const std::filesystem::path &path, int &width, int &height, std::vector<uint8_t> &rgb)
 {
     std::ifstream file(path, std::ios::binary);
     std::string magic;
@@ -66,12 +68,12 @@ inline bool readPpm(const std::filesystem::path& path, int& width, int& height, 
     if (magic != "P6" || maxValue != 255 || width <= 0 || height <= 0)
         return false;
     rgb.resize(size_t(width) * height * 3);
-    file.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()));
+    file.read(reinterpret_cast<char *>(rgb.data()), std::streamsize(rgb.size()));
     return bool(file);
 }
 
 /// The frame code painted into a written PPM; nullopt when the file or its code is unreadable.
-inline std::optional<FrameCode> frameCodeOf(const std::filesystem::path& path)
+inline std::optional<FrameCode> frameCodeOf(const std::filesystem::path &path)
 {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;

@@ -12,26 +12,27 @@
 
 #include "snaprun.h"
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 using snaprun::disc;
-using snaprun::Result;
 using snaprun::readPpm;
+using snaprun::Result;
 using snaprun::runSnap;
 
 /// Copies the pal disc to `dest` and lets `change` alter the payload of every video PES packet
 /// of its first title set: (offset of the payload in the VOB, payload, size).
-void copyPalChangingVideo(const fs::path& dest, const std::function<void(uint64_t, uint8_t*, size_t)>& change)
+void copyPalChangingVideo(const fs::path &dest, const std::function<void(uint64_t, uint8_t *, size_t)> &change)
 {
     fs::remove_all(dest);
     fs::copy(disc("pal"), dest, fs::copy_options::recursive);
     const fs::path vob = dest / "VIDEO_TS" / "VTS_01_1.VOB";
     std::vector<uint8_t> data(fs::file_size(vob));
     std::fstream file(vob, std::ios::in | std::ios::out | std::ios::binary);
-    file.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()));
+    file.read(reinterpret_cast<char *>(data.data()), std::streamsize(data.size()));
     for (size_t pack = 0; pack + 2048 <= data.size(); pack += 2048) {
-        const uint8_t* p = &data[pack];
+        const uint8_t *p = &data[pack];
         const size_t pes = 14 + (p[13] & 7);
         if (p[3] != 0xba || pes + 9 > 2048 || p[pes] != 0 || p[pes + 1] != 0 || p[pes + 2] != 1 || p[pes + 3] != 0xe0)
             continue;
@@ -41,10 +42,11 @@ void copyPalChangingVideo(const fs::path& dest, const std::function<void(uint64_
             change(pack + payload, &data[pack + payload], end - payload);
     }
     file.seekp(0);
-    file.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    file.write(reinterpret_cast<const char *>(data.data()), std::streamsize(data.size()));
 }
 
-class SnapToolTest : public ::testing::Test {
+class SnapToolTest : public ::testing::Test
+{
 protected:
     fs::path output = fs::temp_directory_path() / ("stillmark-snap-test-" + std::to_string(::getpid()) + ".ppm");
     void TearDown() override { fs::remove(output); }
@@ -52,21 +54,22 @@ protected:
 
 TEST_F(SnapToolTest, WritesTheExactFrameAtTheGivenTime)
 {
-    struct Case {
+    struct Case
+    {
         std::string disc;
         int title;
         std::string time;
         int frame;
     };
     const Case cases[] = {
-        {"pal", 1, "0:00:06.520", 163},
-        {"pal.iso", 2, "0:00:07", 175},
-        {"ntsc", 1, "0:00:05.5", 165},
+        { "pal", 1, "0:00:06.520", 163 },
+        { "pal.iso", 2, "0:00:07", 175 },
+        { "ntsc", 1, "0:00:05.5", 165 },
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.disc + " " + c.time);
-        const Result result = runSnap(disc(c.disc) + " --title " + std::to_string(c.title) + " --time " + c.time
-            + " -o " + output.string());
+        const Result result = runSnap(
+            disc(c.disc) + " --title " + std::to_string(c.title) + " --time " + c.time + " -o " + output.string());
         ASSERT_EQ(result.exitCode, 0) << result.output;
         int width = 0, height = 0;
         std::vector<uint8_t> rgb;
@@ -90,19 +93,20 @@ TEST_F(SnapToolTest, InfoPrintsTitlesChaptersAndLengthsAsJson)
 
 TEST_F(SnapToolTest, BadRequestsFailWithAMessageAndWriteNothing)
 {
-    struct Case {
+    struct Case
+    {
         std::string arguments;
         std::string message;
     };
     const Case cases[] = {
-        {"/nonexistent/disc --title 1 --time 0:00:01", "no DVD-Video was found"},
-        {STILLMARK_SOURCE_DIR " --title 1 --time 0:00:01", "no DVD-Video was found"},
-        {disc("pal") + " --title 4 --time 0:00:01", "no title 4"},
-        {disc("pal") + " --title 3 --time 0:00:04", "only 00: 00: 04: 00 long"},
-        {disc("pal") + " --title 1 --time 1:75:00", "not a time"},
-        {disc("pal") + " --title x --time 0:00:01", "not a title number"},
+        { "/nonexistent/disc --title 1 --time 0:00:01", "no DVD-Video was found" },
+        { STILLMARK_SOURCE_DIR " --title 1 --time 0:00:01", "no DVD-Video was found" },
+        { disc("pal") + " --title 4 --time 0:00:01", "no title 4" },
+        { disc("pal") + " --title 3 --time 0:00:04", "only 00: 00: 04: 00 long" },
+        { disc("pal") + " --title 1 --time 1:75:00", "not a time" },
+        { disc("pal") + " --title x --time 0:00:01", "not a title number" },
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments);
         const Result result = runSnap(c.arguments + " -o " + output.string());
         EXPECT_NE(result.exitCode, 0);
@@ -117,10 +121,11 @@ TEST_F(SnapToolTest, BadRequestsFailWithAMessageAndWriteNothing)
 TEST_F(SnapToolTest, DamagedPicturesGiveTheNearestPictureThatDecodesOrAClearFailure)
 {
     const fs::path copy = fs::temp_directory_path() / ("stillmark-snap-damaged-" + std::to_string(::getpid()));
-    struct Case {
+    struct Case
+    {
         std::string name;
         /// Changes one video payload: (its offset in VTS_01_1.VOB, bytes, size); counts what it changed.
-        std::function<int(uint64_t, uint8_t*, size_t)> damage;
+        std::function<int(uint64_t, uint8_t *, size_t)> damage;
         /// The frame written for 0:00:00.5 (frame 12 of title 1); -1: nothing may be written.
         int frame;
     };
@@ -128,27 +133,32 @@ TEST_F(SnapToolTest, DamagedPicturesGiveTheNearestPictureThatDecodesOrAClearFail
     // three in the slices of pictures 10 and 16, which decode with visible damage, and one
     // in the start code of picture 12 itself, which then does not decode at all. Frames 11 and
     // 13 are equally near; 11 is what a player shows at 12's time when 12 is missing.
-    const std::vector<std::pair<uint64_t, int>> flips = {{86000, 2}, {93160, 3}, {120198, 0}, {127676, 5}};
+    const std::vector<std::pair<uint64_t, int>> flips = { { 86000, 2 }, { 93160, 3 }, { 120198, 0 }, { 127676, 5 } };
     const Case cases[] = {
-        {"a few flipped bits", [&](uint64_t offset, uint8_t* bytes, size_t size) {
-             int changed = 0;
-             for (const auto& [at, bit] : flips) {
-                 if (at >= offset && at < offset + size) {
-                     bytes[at - offset] ^= uint8_t(1u << bit);
-                     ++changed;
-                 }
-             }
-             return changed;
-         }, 11},
-        {"no picture data at all", [](uint64_t, uint8_t* bytes, size_t size) {
-             std::fill(bytes, bytes + size, uint8_t(0));
-             return 1;
-         }, -1},
+        { "a few flipped bits",
+            [&](uint64_t offset, uint8_t *bytes, size_t size) {
+                int changed = 0;
+                for (const auto &[at, bit] : flips) {
+                    if (at >= offset && at < offset + size) {
+                        bytes[at - offset] ^= uint8_t(1u << bit);
+                        ++changed;
+                    }
+                }
+                return changed;
+            },
+            11 },
+        { "no picture data at all",
+            [](uint64_t, uint8_t *bytes, size_t size) {
+                std::fill(bytes, bytes + size, uint8_t(0));
+                return 1;
+            },
+            -1 },
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         int changed = 0;
-        copyPalChangingVideo(copy, [&](uint64_t offset, uint8_t* bytes, size_t size) { changed += c.damage(offset, bytes, size); });
+        copyPalChangingVideo(
+            copy, [&](uint64_t offset, uint8_t *bytes, size_t size) { changed += c.damage(offset, bytes, size); });
         if (c.frame >= 0) {
             ASSERT_EQ(changed, int(flips.size())) << "the flipped bits no longer lie in video packets";
         }
@@ -158,7 +168,8 @@ TEST_F(SnapToolTest, DamagedPicturesGiveTheNearestPictureThatDecodesOrAClearFail
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
         if (c.frame < 0) {
             EXPECT_NE(result.exitCode, 0);
-            EXPECT_NE(result.output.find("no picture of title 1 near 0:00:00.5 could be decoded"), std::string::npos) << result.output;
+            EXPECT_NE(result.output.find("no picture of title 1 near 0:00:00.5 could be decoded"), std::string::npos)
+                << result.output;
             EXPECT_FALSE(fs::exists(output));
             continue;
         }

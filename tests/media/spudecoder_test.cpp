@@ -4,25 +4,24 @@
 
 using namespace stillmark::media;
 
-namespace {
+namespace
+{
 
 /// A 4x2 subpicture at (10,20): top line codes 1,1,3,3, bottom line code 2 to the end; shown
 /// at once and hidden after 50 delay units.
 std::vector<uint8_t> sampleUnit()
 {
-    std::vector<uint8_t> unit = {
-        0x00, 0x25, 0x00, 0x07,
+    std::vector<uint8_t> unit = { 0x00, 0x25, 0x00, 0x07,
         0x9b, // top field: run 2 of code 1, run 2 of code 3
         0x00, 0x02, // bottom field: code 2 to the end of the line
         // First control sequence: delay 0, next at 31.
-        0x00, 0x00, 0x00, 0x1f,
-        0x03, 0xa5, 0x70, // colours for codes 3, 2, 1, 0: 10, 5, 7, 0
+        0x00, 0x00, 0x00, 0x1f, 0x03, 0xa5, 0x70, // colours for codes 3, 2, 1, 0: 10, 5, 7, 0
         0x04, 0xf8, 0xf0, // opacities: 15, 8, 15, 0
         0x05, 0x00, 0xa0, 0x0d, 0x01, 0x40, 0x15, // x 10..13, y 20..21
         0x06, 0x00, 0x04, 0x00, 0x05, // field offsets
         0x01, 0xff,
         // Second: after 50 units, hide; it names itself as the last.
-        0x00, 0x32, 0x00, 0x1f, 0x02, 0xff};
+        0x00, 0x32, 0x00, 0x1f, 0x02, 0xff };
     return unit;
 }
 
@@ -36,7 +35,7 @@ VideoFrame blackFrame(int width, int height)
     return frame;
 }
 
-int blue(const VideoFrame& frame, int x, int y)
+int blue(const VideoFrame &frame, int x, int y)
 {
     return frame.pixels[size_t(y) * size_t(frame.stride) + size_t(x) * 4];
 }
@@ -51,9 +50,9 @@ TEST(SpuDecoderTest, DecodesAreaFieldsColoursOpacitiesAndTimes)
     EXPECT_EQ(sub->top, 20);
     EXPECT_EQ(sub->width, 4);
     EXPECT_EQ(sub->height, 2);
-    EXPECT_EQ(sub->codes, (std::vector<uint8_t>{1, 1, 3, 3, 2, 2, 2, 2}));
-    EXPECT_EQ(sub->colour, (std::array<uint8_t, 4>{0, 7, 5, 10}));
-    EXPECT_EQ(sub->alpha, (std::array<uint8_t, 4>{0, 15, 8, 15}));
+    EXPECT_EQ(sub->codes, (std::vector<uint8_t> { 1, 1, 3, 3, 2, 2, 2, 2 }));
+    EXPECT_EQ(sub->colour, (std::array<uint8_t, 4> { 0, 7, 5, 10 }));
+    EXPECT_EQ(sub->alpha, (std::array<uint8_t, 4> { 0, 15, 8, 15 }));
     EXPECT_EQ(sub->start, 0);
     EXPECT_EQ(sub->end, 50 * 1024);
     EXPECT_FALSE(sub->forced);
@@ -89,14 +88,14 @@ TEST(SpuDecoderTest, CompositeBlendsByOpacityAndTheButtonHighlightRecolours)
 {
     const auto sub = decodeSubpicture(sampleUnit().data(), sampleUnit().size());
     ASSERT_TRUE(sub);
-    SubpictureClut clut{};
+    SubpictureClut clut {};
     clut[7] = 0x00eb8080; // white
     clut[10] = 0x00eb8080;
     clut[5] = 0x007e8080; // grey, 128 in full range
     clut[3] = 0x00108080; // black
 
     VideoFrame plain = blackFrame(16, 24);
-    compositeSubpicture(plain, *sub, clut, ButtonHighlight{});
+    compositeSubpicture(plain, *sub, clut, ButtonHighlight {});
     EXPECT_EQ(blue(plain, 10, 20), 255);
     EXPECT_EQ(blue(plain, 13, 20), 255);
     EXPECT_NEAR(blue(plain, 11, 21), 128 * 8 / 15, 1);
@@ -120,7 +119,7 @@ TEST(SpuDecoderTest, CompositeBlendsByOpacityAndTheButtonHighlightRecolours)
 
     // A subpicture reaching past the frame is clipped.
     VideoFrame small = blackFrame(12, 21);
-    compositeSubpicture(small, *sub, clut, ButtonHighlight{});
+    compositeSubpicture(small, *sub, clut, ButtonHighlight {});
     EXPECT_EQ(blue(small, 11, 20), 255);
 }
 

@@ -11,7 +11,8 @@
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 std::vector<char> sequence(std::size_t size, int first = 0)
 {
@@ -24,7 +25,7 @@ class PcmRingTest : public ::testing::Test
 {
 protected:
     // Three four-byte frames: small enough that every test wraps around the end.
-    PcmRing ring{12, 4};
+    PcmRing ring { 12, 4 };
 };
 
 TEST_F(PcmRingTest, BytesComeOutInTheOrderTheyWentInAcrossTheWrap)
@@ -33,8 +34,8 @@ TEST_F(PcmRingTest, BytesComeOutInTheOrderTheyWentInAcrossTheWrap)
     std::vector<char> out;
     std::size_t in = 0;
     // Uneven write and read sizes move the seam to every offset.
-    const std::size_t writes[] = {8, 4, 12, 8, 8};
-    const std::size_t reads[] = {4, 8, 12, 4, 12};
+    const std::size_t writes[] = { 8, 4, 12, 8, 8 };
+    const std::size_t reads[] = { 4, 8, 12, 4, 12 };
     for (int step = 0; step < 5; ++step) {
         const std::size_t size = std::min(writes[step], ring.capacity() - ring.size());
         ASSERT_EQ(ring.write(data.data() + in, size, 0ms), size);

@@ -13,7 +13,8 @@
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 std::vector<int16_t> tone(int frames, int channels)
 {

@@ -11,7 +11,8 @@
 #include "playback/ruler.h"
 #include "playback/timetext.h"
 
-namespace {
+namespace
+{
 
 const QColor Face(212, 208, 200);
 constexpr QRgb Grey = 0x808080;
@@ -26,12 +27,9 @@ class RulerDrawing : public ::testing::Test
 {
 protected:
     static constexpr int WindowWidth = 1198;
-    static constexpr QSize Strip{1182, TimelineRuler::StripHeight};
+    static constexpr QSize Strip { 1182, TimelineRuler::StripHeight };
 
-    void SetUp() override
-    {
-        ruler.setWindowColour(Face);
-    }
+    void SetUp() override { ruler.setWindowColour(Face); }
 
     int draw(int titleSeconds, int positionSeconds, int windowWidth = WindowWidth, QSize strip = Strip)
     {
@@ -39,15 +37,9 @@ protected:
         return titleSeconds;
     }
 
-    QRgb at(int x, int y) const
-    {
-        return ruler.image().pixel(x, y) & 0xffffff;
-    }
+    QRgb at(int x, int y) const { return ruler.image().pixel(x, y) & 0xffffff; }
 
-    bool isBackground(int x, int y) const
-    {
-        return at(x, y) == (Face.rgb() & 0xffffff);
-    }
+    bool isBackground(int x, int y) const { return at(x, y) == (Face.rgb() & 0xffffff); }
 
     ::testing::AssertionResult majorTickAt(int x) const
     {
@@ -71,12 +63,9 @@ protected:
         return font;
     }
 
-    static int labelWidth(const QString& text)
-    {
-        return QFontMetrics(labelFont()).horizontalAdvance(text);
-    }
+    static int labelWidth(const QString &text) { return QFontMetrics(labelFont()).horizontalAdvance(text); }
 
-    ::testing::AssertionResult labelAt(const QString& text, int x, int limit = INT_MAX) const
+    ::testing::AssertionResult labelAt(const QString &text, int x, int limit = INT_MAX) const
     {
         const QFont font = labelFont();
         const QFontMetrics metrics(font);
@@ -87,7 +76,7 @@ protected:
         painter.setPen(Qt::black);
         painter.drawText(0, metrics.ascent(), text);
         painter.end();
-        const int width = std::min({alone.width(), limit - x, ruler.image().width() - x});
+        const int width = std::min({ alone.width(), limit - x, ruler.image().width() - x });
         for (int dy = 0; dy < alone.height(); ++dy) {
             for (int dx = 0; dx < width; ++dx) {
                 if (at(x + dx, 20 + dy) != (alone.pixel(dx, dy) & 0xffffff))
@@ -144,7 +133,7 @@ TEST_F(RulerDrawing, TenMinuteTitleHasThirtySecondLabels)
     draw(600, 0);
 
     EXPECT_EQ(ruler.RulerLabelStep(600), 30);
-    for (const int x : {35, 91, 147, 204, 599, 1163})
+    for (const int x : { 35, 91, 147, 204, 599, 1163 })
         EXPECT_TRUE(majorTickAt(x));
     EXPECT_EQ(minorTickCount(), 80);
     EXPECT_TRUE(labelAt(QStringLiteral("0:00:30"), 74, 130));
@@ -190,12 +179,32 @@ TEST_F(RulerDrawing, LabelStepFollowsTheTableAtEachBoundary)
     draw(1, 0, 560, QSize(560, TimelineRuler::StripHeight));
     ASSERT_EQ(ruler.labelSlots(), 11.0f);
     const std::pair<int, int> cases[] = {
-        {1, 1}, {11, 1}, {12, 5}, {55, 5}, {56, 10}, {110, 10}, {111, 15}, {165, 15},
-        {166, 30}, {330, 30}, {331, 60}, {660, 60}, {661, 300}, {3300, 300}, {3301, 600},
-        {6600, 600}, {6601, 900}, {9900, 900}, {9901, 1800}, {19800, 1800}, {19801, 3600},
-        {39600, 3600}, {39601, 18000}, {1000000, 18000},
+        { 1, 1 },
+        { 11, 1 },
+        { 12, 5 },
+        { 55, 5 },
+        { 56, 10 },
+        { 110, 10 },
+        { 111, 15 },
+        { 165, 15 },
+        { 166, 30 },
+        { 330, 30 },
+        { 331, 60 },
+        { 660, 60 },
+        { 661, 300 },
+        { 3300, 300 },
+        { 3301, 600 },
+        { 6600, 600 },
+        { 6601, 900 },
+        { 9900, 900 },
+        { 9901, 1800 },
+        { 19800, 1800 },
+        { 19801, 3600 },
+        { 39600, 3600 },
+        { 39601, 18000 },
+        { 1000000, 18000 },
     };
-    for (const auto& [title, step] : cases)
+    for (const auto &[title, step] : cases)
         EXPECT_EQ(ruler.RulerLabelStep(title), step) << title;
 }
 
@@ -208,7 +217,7 @@ TEST_F(RulerDrawing, NoLabelSlotsMeansOneSecondSteps)
 
 TEST_F(RulerDrawing, WindowNarrowerThanBothMarginsDrawsAndIgnoresClicks)
 {
-    for (const int width : {70, 60, 1}) {
+    for (const int width : { 70, 60, 1 }) {
         draw(INT_MAX, 500000, width, QSize(width, TimelineRuler::StripHeight));
         EXPECT_EQ(ruler.RulerLabelStep(INT_MAX), 1) << width;
         EXPECT_EQ(ruler.positionAtClick(35, 40, width, INT_MAX), std::nullopt) << width;
@@ -246,11 +255,11 @@ TEST_F(RulerDrawing, MarkerIsAnUpwardTriangleInNotXor)
         }
     }
     EXPECT_EQ(changed, 41);
-    const int rowWidths[] = {1, 1, 3, 3, 5, 5, 7, 7, 9};
+    const int rowWidths[] = { 1, 1, 3, 3, 5, 5, 7, 7, 9 };
     for (int row = 0; row < 9; ++row)
         EXPECT_EQ(perRow[42 + row], rowWidths[row]) << 42 + row;
 
-    const auto pixel = [&](const QImage& image, int x, int y) { return image.pixel(x, y) & 0xffffff; };
+    const auto pixel = [&](const QImage &image, int x, int y) { return image.pixel(x, y) & 0xffffff; };
     const QRgb face = Face.rgb() & 0xffffff;
     // Tip on the major tick at 599: the black pen over grey.
     EXPECT_EQ(pixel(bare, 599, 42), Grey);
@@ -312,21 +321,21 @@ TEST_F(RulerDrawing, ClickBandAndSeekTargets)
 {
     draw(7200, 0);
     const Click cases[] = {
-        {29, 40, std::nullopt},
-        {30, 40, 0},
-        {35, 40, 0},
-        {599, 40, 3600},
-        {600, 40, 3606},
-        {1163, 40, 7200},
-        {1168, 40, 7200},
-        {1169, 40, std::nullopt},
-        {600, 31, std::nullopt},
-        {600, 32, 3606},
-        {600, 56, 3606},
-        {600, 57, std::nullopt},
-        {-5, -5, std::nullopt},
+        { 29, 40, std::nullopt },
+        { 30, 40, 0 },
+        { 35, 40, 0 },
+        { 599, 40, 3600 },
+        { 600, 40, 3606 },
+        { 1163, 40, 7200 },
+        { 1168, 40, 7200 },
+        { 1169, 40, std::nullopt },
+        { 600, 31, std::nullopt },
+        { 600, 32, 3606 },
+        { 600, 56, 3606 },
+        { 600, 57, std::nullopt },
+        { -5, -5, std::nullopt },
     };
-    for (const Click& click : cases)
+    for (const Click &click : cases)
         EXPECT_EQ(ruler.positionAtClick(click.x, click.y, WindowWidth, 7200), click.position)
             << click.x << "," << click.y;
     EXPECT_EQ(ruler.positionAtClick(600, 40, WindowWidth, 1), 0);

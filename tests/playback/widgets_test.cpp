@@ -12,7 +12,8 @@
 #include "playback/rulerwidget.h"
 #include "playback/timetext.h"
 
-namespace {
+namespace
+{
 
 const QColor Face(212, 208, 200);
 
@@ -28,10 +29,7 @@ protected:
         strip.resize(1182, TimelineRuler::StripHeight);
     }
 
-    QImage shown()
-    {
-        return strip.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
+    QImage shown() { return strip.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
     RulerWidget strip;
 };
@@ -82,10 +80,9 @@ TEST_F(RulerStrip, ReportsOnlyTheReleaseOfAMouseButton)
 class SetPositionDialog : public ::testing::Test
 {
 protected:
-    template <typename T>
-    T* child(const char* name)
+    template<typename T> T *child(const char *name)
     {
-        T* widget = dialog.findChild<T*>(QString::fromLatin1(name));
+        T *widget = dialog.findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
@@ -102,20 +99,21 @@ TEST_F(SetPositionDialog, HasTheNamedControlsAtTheirPlaces)
     EXPECT_EQ(dialog.font().family(), QStringLiteral("Arial"));
     EXPECT_EQ(dialog.font().pixelSize(), 14);
 
-    const struct {
-        const char* label;
-        const char* text;
-        const char* box;
+    const struct
+    {
+        const char *label;
+        const char *text;
+        const char *box;
         QRect geometry;
     } fields[] = {
-        {"Label1", "Hours", "EditHours", {12, 40, 70, 24}},
-        {"Label2", "Minutes", "EditMinutes", {96, 40, 70, 24}},
-        {"Label3", "Seconds", "EditSeconds", {184, 40, 71, 24}},
-        {"Label4", "Frames", "EditFrames", {272, 40, 71, 24}},
+        { "Label1", "Hours", "EditHours", { 12, 40, 70, 24 } },
+        { "Label2", "Minutes", "EditMinutes", { 96, 40, 70, 24 } },
+        { "Label3", "Seconds", "EditSeconds", { 184, 40, 71, 24 } },
+        { "Label4", "Frames", "EditFrames", { 272, 40, 71, 24 } },
     };
-    for (const auto& field : fields) {
-        QLabel* label = child<QLabel>(field.label);
-        QSpinBox* box = child<QSpinBox>(field.box);
+    for (const auto &field : fields) {
+        QLabel *label = child<QLabel>(field.label);
+        QSpinBox *box = child<QSpinBox>(field.box);
         ASSERT_TRUE(label && box);
         EXPECT_EQ(label->text(), QString::fromLatin1(field.text));
         EXPECT_EQ(label->pos(), QPoint(field.geometry.x(), 20));
@@ -125,7 +123,7 @@ TEST_F(SetPositionDialog, HasTheNamedControlsAtTheirPlaces)
         EXPECT_EQ(box->value(), 0);
         EXPECT_EQ(box->contextMenuPolicy(), Qt::NoContextMenu);
     }
-    QPushButton* ok = child<QPushButton>("Button1");
+    QPushButton *ok = child<QPushButton>("Button1");
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->text(), QStringLiteral("Ok"));
     EXPECT_EQ(ok->geometry(), QRect(132, 106, 92, 30));
@@ -134,19 +132,19 @@ TEST_F(SetPositionDialog, HasTheNamedControlsAtTheirPlaces)
 
 TEST_F(SetPositionDialog, ShowsTheSplitPositionAndReturnsWhatIsTyped)
 {
-    QSpinBox* frames = child<QSpinBox>("EditFrames");
-    QSpinBox* minutes = child<QSpinBox>("EditMinutes");
+    QSpinBox *frames = child<QSpinBox>("EditFrames");
+    QSpinBox *minutes = child<QSpinBox>("EditMinutes");
     ASSERT_TRUE(frames && minutes);
     frames->setValue(7);
     const TimeCode split = splitTimeCode(3725);
     dialog.setTime(split.hours, split.minutes, split.seconds);
-    EXPECT_EQ(dialog.values(), (TimeCode{1, 2, 5, 0}));
+    EXPECT_EQ(dialog.values(), (TimeCode { 1, 2, 5, 0 }));
 
     // Typed but not yet committed with Enter or a focus change.
     minutes->selectAll();
     QTest::keyClicks(minutes, QStringLiteral("90"));
-    EXPECT_EQ(dialog.values(), (TimeCode{1, 90, 5, 0}));
-    EXPECT_EQ(normalizedTimeCode(dialog.values()), (TimeCode{2, 30, 5, 0}));
+    EXPECT_EQ(dialog.values(), (TimeCode { 1, 90, 5, 0 }));
+    EXPECT_EQ(normalizedTimeCode(dialog.values()), (TimeCode { 2, 30, 5, 0 }));
 }
 
 TEST_F(SetPositionDialog, OkAcceptsAndTheCloseBoxCancels)
@@ -163,7 +161,7 @@ TEST_F(SetPositionDialog, OkAcceptsAndTheCloseBoxCancels)
 
 TEST_F(SetPositionDialog, BoxesIgnoreClipboardKeys)
 {
-    QSpinBox* hours = child<QSpinBox>("EditHours");
+    QSpinBox *hours = child<QSpinBox>("EditHours");
     ASSERT_TRUE(hours);
     dialog.show();
     hours->setFocus();

@@ -32,13 +32,13 @@ TEST(GeometryTest, HeightsFollowTheRatioTable)
         int h169;
         int h4720;
     };
-    for (const Case c : {Case{720, 540, 405, 306}, Case{704, 528, 396, 299}, Case{352, 264, 198, 149},
-                         Case{1920, 1440, 1080, 817}}) {
+    for (const Case c : { Case { 720, 540, 405, 306 }, Case { 704, 528, 396, 299 }, Case { 352, 264, 198, 149 },
+             Case { 1920, 1440, 1080, 817 } }) {
         EXPECT_EQ(Snapshot::geometryHeight(1, c.width, 1), c.h43) << c.width;
         EXPECT_EQ(Snapshot::geometryHeight(2, c.width, 1), c.h169) << c.width;
         EXPECT_EQ(Snapshot::geometryHeight(3, c.width, 1), c.h4720) << c.width;
     }
-    for (int other : {0, -1, 4, 7})
+    for (int other : { 0, -1, 4, 7 })
         EXPECT_EQ(Snapshot::geometryHeight(other, 720, 576), 576) << other;
     const int h470 = Snapshot::geometryHeight(3, 470, 1);
     EXPECT_TRUE(h470 == 199 || h470 == 200);

@@ -6,40 +6,41 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 
 #include "formabout.h"
 #include "formhelp.h"
 #include "formrecom.h"
 #include "helptext.h"
 
-namespace {
+namespace
+{
 
 // The caption a language file would address for a component.
-QString captionOf(const QWidget* widget)
+QString captionOf(const QWidget *widget)
 {
-    if (const auto* label = qobject_cast<const QLabel*>(widget))
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
         return label->text();
-    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
         return button->text();
-    if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+    if (const auto *group = qobject_cast<const QGroupBox *>(widget))
         return group->title();
     return QString();
 }
 
 struct Component
 {
-    const char* name;
-    const char* caption;
+    const char *name;
+    const char *caption;
 };
 
-void expectComponents(const QDialog& dialog, std::initializer_list<Component> components)
+void expectComponents(const QDialog &dialog, std::initializer_list<Component> components)
 {
-    for (const Component& c : components) {
-        const auto* widget = dialog.findChild<QWidget*>(QString::fromLatin1(c.name));
+    for (const Component &c : components) {
+        const auto *widget = dialog.findChild<QWidget *>(QString::fromLatin1(c.name));
         ASSERT_NE(widget, nullptr) << c.name;
         if (c.caption) {
             EXPECT_EQ(captionOf(widget), QString::fromUtf8(c.caption)) << c.name;
@@ -47,12 +48,12 @@ void expectComponents(const QDialog& dialog, std::initializer_list<Component> co
     }
 }
 
-QLabel* label(const QDialog& dialog, const char* name)
+QLabel *label(const QDialog &dialog, const char *name)
 {
-    return dialog.findChild<QLabel*>(QString::fromLatin1(name));
+    return dialog.findChild<QLabel *>(QString::fromLatin1(name));
 }
 
-void clickCenter(QWidget* widget)
+void clickCenter(QWidget *widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
@@ -63,12 +64,12 @@ class OpenedUrls
 public:
     UrlOpener opener()
     {
-        return [this](const QUrl& url) {
+        return [this](const QUrl &url) {
             m_urls.push_back(url);
             return false;
         };
     }
-    const QList<QUrl>& urls() const { return m_urls; }
+    const QList<QUrl> &urls() const { return m_urls; }
 
 private:
     QList<QUrl> m_urls;
@@ -84,7 +85,7 @@ LinkSettings testLinks()
     return links;
 }
 
-void expectLinkLook(const QLabel* link, bool bold)
+void expectLinkLook(const QLabel *link, bool bold)
 {
     EXPECT_TRUE(link->font().underline());
     EXPECT_EQ(link->font().bold(), bold);
@@ -92,10 +93,10 @@ void expectLinkLook(const QLabel* link, bool bold)
     EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
 }
 
-void expectOkCloses(QDialog& dialog, const char* button)
+void expectOkCloses(QDialog &dialog, const char *button)
 {
     dialog.show();
-    auto* ok = dialog.findChild<QPushButton*>(QString::fromLatin1(button));
+    auto *ok = dialog.findChild<QPushButton *>(QString::fromLatin1(button));
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE(ok->isDefault());
     ok->click();
@@ -111,9 +112,9 @@ TEST(FormHelpTest, HasItsNamedComponentsAndCaptions)
     EXPECT_EQ(help.windowTitle(), QStringLiteral("Help"));
     EXPECT_EQ(help.size(), QSize(608, 689));
     EXPECT_EQ(help.minimumSize(), help.maximumSize());
-    expectComponents(help, {{"GroupBoxUse", "How to use"}, {"Memo1", nullptr}, {"OKButton", "OK"}});
+    expectComponents(help, { { "GroupBoxUse", "How to use" }, { "Memo1", nullptr }, { "OKButton", "OK" } });
 
-    const auto* memo = help.findChild<QTextEdit*>(QStringLiteral("Memo1"));
+    const auto *memo = help.findChild<QTextEdit *>(QStringLiteral("Memo1"));
     EXPECT_EQ(memo->size(), QSize(572, 603));
     EXPECT_FALSE(memo->isReadOnly());
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -136,8 +137,7 @@ TEST(FormHelpTest, ReadsTheHelpFileFromTheProgramsFolderNotTheCurrentFolder)
     TFormHelp help(QStringLiteral("Russian"), LinkSettings());
     QDir::setCurrent(previous);
 
-    const std::optional<QStringList> shipped
-        = readHelpFile(QStringLiteral(STILLMARK_BIN_DIR "/russian_help.txt"));
+    const std::optional<QStringList> shipped = readHelpFile(QStringLiteral(STILLMARK_BIN_DIR "/russian_help.txt"));
     ASSERT_TRUE(shipped.has_value());
     EXPECT_EQ(help.lines(), *shipped);
 }
@@ -164,18 +164,11 @@ TEST(FormAboutTest, HasItsNamedComponentsVersionYearAndAddresses)
     EXPECT_FALSE(about.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(about.windowFlags() & Qt::WindowMinMaxButtonsHint);
 
-    expectComponents(about, {{"Image1", nullptr},
-                             {"Label1", "Product Name :"},
-                             {"Label2", "Stillmark"},
-                             {"Label3", "Version :"},
-                             {"Label4", "1.2.3.4"},
-                             {"Label5", nullptr},
-                             {"Label6", nullptr},
-                             {"Label8", "Home Page :"},
-                             {"Label7", "https://www.example.net/"},
-                             {"Label10", "Support :"},
-                             {"Label9", "desk@example.net"},
-                             {"BitBtnOk", "OK"}});
+    expectComponents(about,
+        { { "Image1", nullptr }, { "Label1", "Product Name :" }, { "Label2", "Stillmark" }, { "Label3", "Version :" },
+            { "Label4", "1.2.3.4" }, { "Label5", nullptr }, { "Label6", nullptr }, { "Label8", "Home Page :" },
+            { "Label7", "https://www.example.net/" }, { "Label10", "Support :" }, { "Label9", "desk@example.net" },
+            { "BitBtnOk", "OK" } });
     EXPECT_EQ(label(about, "Image1")->size(), QSize(341, 196));
     EXPECT_FALSE(label(about, "Image1")->pixmap().isNull());
     EXPECT_TRUE(label(about, "Label2")->font().bold());
@@ -199,29 +192,26 @@ TEST(FormAboutTest, LinksOpenTheHomePageWithVersionAndAMailToSupport)
     clickCenter(label(about, "Label9"));
     clickCenter(label(about, "Label8"));
 
-    EXPECT_EQ(opened.urls(), (QList<QUrl>{homePageUrl(links, QStringLiteral("1.2.3.4")),
-                                          supportMailUrl(links, QStringLiteral("1.2.3.4"))}));
+    EXPECT_EQ(opened.urls(),
+        (QList<QUrl> {
+            homePageUrl(links, QStringLiteral("1.2.3.4")), supportMailUrl(links, QStringLiteral("1.2.3.4")) }));
     EXPECT_EQ(opened.urls().value(1).toEncoded(),
-              QByteArray("mailto:desk@example.net?subject=Feedback%20%28Stillmark%201.2.3.4%29"));
+        QByteArray("mailto:desk@example.net?subject=Feedback%20%28Stillmark%201.2.3.4%29"));
 }
 
 TEST(FormRecomTest, HasItsNamedComponentsAndCaptions)
 {
-    TFormRecom recom{LinkSettings()};
+    TFormRecom recom { LinkSettings() };
     EXPECT_EQ(recom.objectName(), QStringLiteral("FormRecom"));
     EXPECT_STREQ(recom.metaObject()->className(), "TFormRecom");
     EXPECT_EQ(recom.windowTitle(), QStringLiteral("Recommendations"));
     EXPECT_EQ(recom.size(), QSize(462, 286));
     EXPECT_EQ(recom.minimumSize(), recom.maximumSize());
-    expectComponents(recom, {{"GroupBox1", "[ 1 ]"},
-                             {"Label1", "Download and install the latest video codecs (free)."},
-                             {"LabelKLite1", "K-Lite Codec Pack"},
-                             {"Label2", "or"},
-                             {"LabelKLiteMega", "K-Lite Mega Codec"},
-                             {"GroupBox2", "[ 2 ]"},
-                             {"Label3", "Restart this program."},
-                             {"Label4", "You can find this dialog: Help | Recommendations"},
-                             {"BitBtn1", "OK"}});
+    expectComponents(recom,
+        { { "GroupBox1", "[ 1 ]" }, { "Label1", "Download and install the latest video codecs (free)." },
+            { "LabelKLite1", "K-Lite Codec Pack" }, { "Label2", "or" }, { "LabelKLiteMega", "K-Lite Mega Codec" },
+            { "GroupBox2", "[ 2 ]" }, { "Label3", "Restart this program." },
+            { "Label4", "You can find this dialog: Help | Recommendations" }, { "BitBtn1", "OK" } });
     EXPECT_TRUE(label(recom, "Label1")->wordWrap());
     expectLinkLook(label(recom, "LabelKLite1"), false);
     expectLinkLook(label(recom, "LabelKLiteMega"), false);
@@ -241,7 +231,7 @@ TEST(FormRecomTest, EachCodecLinkOpensItsDownloadPage)
     clickCenter(label(recom, "Label2"));
     QTest::mouseClick(label(recom, "LabelKLite1"), Qt::RightButton);
 
-    EXPECT_EQ(opened.urls(), (QList<QUrl>{QUrl(links.codecMegaPage), QUrl(links.codecPackPage)}));
+    EXPECT_EQ(opened.urls(), (QList<QUrl> { QUrl(links.codecMegaPage), QUrl(links.codecPackPage) }));
 }
 
 } // namespace

@@ -7,9 +7,10 @@
 #include "formhelp.h"
 #include "formrecom.h"
 
-namespace {
+namespace
+{
 
-bool saveShot(QDialog& dialog, const QString& path)
+bool saveShot(QDialog &dialog, const QString &path)
 {
     dialog.show();
     QApplication::processEvents();
@@ -23,7 +24,7 @@ bool saveShot(QDialog& dialog, const QString& path)
 
 // Writes a PNG of each information dialog into the folder given as the first argument;
 // a language name as the second argument picks the help text.
-int main(int argc, char* argv[])
+int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();

@@ -7,16 +7,17 @@
 
 #include "helptext.h"
 
-namespace {
+namespace
+{
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
 
-QByteArray encode(QStringConverter::Encoding encoding, const QString& text)
+QByteArray encode(QStringConverter::Encoding encoding, const QString &text)
 {
     QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
     return encoder.encode(text);
@@ -27,30 +28,30 @@ TEST(HelpTextTest, OnlyThreeExactLanguageNamesHaveAHelpFile)
     EXPECT_EQ(helpFileName(QStringLiteral("Russian")), QStringLiteral("russian_help.txt"));
     EXPECT_EQ(helpFileName(QStringLiteral("German")), QStringLiteral("german_help.txt"));
     EXPECT_EQ(helpFileName(QStringLiteral("Arabic")), QStringLiteral("arabic_help.txt"));
-    for (const char* language : {"russian", "GERMAN", "English", "Native", "", "Arabic "})
+    for (const char *language : { "russian", "GERMAN", "English", "Native", "", "Arabic " })
         EXPECT_TRUE(helpFileName(QString::fromLatin1(language)).isEmpty()) << language;
 }
 
 TEST(HelpTextTest, ByteOrderMarkChoosesTheEncodingAndIsDropped)
 {
     const QString text = QStringLiteral("Привет, Grüße\r\nمرحبا\n");
-    const QStringList expected{QStringLiteral("Привет, Grüße"), QStringLiteral("مرحبا")};
+    const QStringList expected { QStringLiteral("Привет, Grüße"), QStringLiteral("مرحبا") };
     for (QStringConverter::Encoding encoding :
-         {QStringConverter::Utf8, QStringConverter::Utf16LE, QStringConverter::Utf16BE})
+        { QStringConverter::Utf8, QStringConverter::Utf16LE, QStringConverter::Utf16BE })
         EXPECT_EQ(decodeHelpText(encode(encoding, text)), expected) << int(encoding);
 }
 
 TEST(HelpTextTest, TextWithoutMarkIsReadInTheLocaleEncoding)
 {
     // The tests run under a UTF-8 locale.
-    EXPECT_EQ(decodeHelpText(QStringLiteral("Grüße").toUtf8()), QStringList{QStringLiteral("Grüße")});
+    EXPECT_EQ(decodeHelpText(QStringLiteral("Grüße").toUtf8()), QStringList { QStringLiteral("Grüße") });
 }
 
 TEST(HelpTextTest, EveryKindOfLineBreakEndsALineAndAFinalBreakAddsNoLine)
 {
-    EXPECT_EQ(decodeHelpText("a\r\nb\rc\nd"), (QStringList{"a", "b", "c", "d"}));
-    EXPECT_EQ(decodeHelpText("a\n\nb\r\n"), (QStringList{"a", "", "b"}));
-    EXPECT_EQ(decodeHelpText("\n"), QStringList{""});
+    EXPECT_EQ(decodeHelpText("a\r\nb\rc\nd"), (QStringList { "a", "b", "c", "d" }));
+    EXPECT_EQ(decodeHelpText("a\n\nb\r\n"), (QStringList { "a", "", "b" }));
+    EXPECT_EQ(decodeHelpText("\n"), QStringList { "" });
     EXPECT_TRUE(decodeHelpText("").isEmpty());
     EXPECT_TRUE(decodeHelpText("\xEF\xBB\xBF").isEmpty());
 }
@@ -65,11 +66,11 @@ TEST(HelpTextTest, BuiltInTextListsTheHotKeysAndEndsWithTheConfiguredAddresses)
     const qsizetype hotKeys = lines.indexOf(QStringLiteral("Hot-Keys:"));
     ASSERT_GE(hotKeys, 0);
     EXPECT_EQ(lines.mid(hotKeys + 1, 3),
-              (QStringList{"Scrolling (left and right) - Left and Right buttons",
-                           "Play/Pause - Space button", "SnapShot - Enter button"}));
+        (QStringList { "Scrolling (left and right) - Left and Right buttons", "Play/Pause - Space button",
+            "SnapShot - Enter button" }));
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines[lines.size() - 3].startsWith(QStringLiteral("=====")));
-    EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{"https://www.example.net/", "desk@example.net"}));
+    EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList { "https://www.example.net/", "desk@example.net" }));
 }
 
 class HelpLinesTest : public ::testing::Test
@@ -77,7 +78,7 @@ class HelpLinesTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
 
-    QString path(const QString& name) const { return m_folder.filePath(name); }
+    QString path(const QString &name) const { return m_folder.filePath(name); }
 
     QTemporaryDir m_folder;
     LinkSettings m_links;
@@ -87,8 +88,8 @@ TEST_F(HelpLinesTest, TheLanguagesFileInTheFolderReplacesTheBuiltInText)
 {
     writeFile(path(QStringLiteral("german_help.txt")), "\xEF\xBB\xBFZeile eins\r\nZeile zwei\r\n");
 
-    EXPECT_EQ(helpLines(QStringLiteral("German"), m_links, m_folder.path()),
-              (QStringList{"Zeile eins", "Zeile zwei"}));
+    EXPECT_EQ(
+        helpLines(QStringLiteral("German"), m_links, m_folder.path()), (QStringList { "Zeile eins", "Zeile zwei" }));
 }
 
 TEST_F(HelpLinesTest, AMissingOrUnreadableFileFallsBackToTheBuiltInText)
@@ -99,8 +100,7 @@ TEST_F(HelpLinesTest, AMissingOrUnreadableFileFallsBackToTheBuiltInText)
     ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("arabic_help.txt")));
     EXPECT_EQ(helpLines(QStringLiteral("Arabic"), m_links, m_folder.path()), builtIn);
 
-    EXPECT_EQ(helpLines(QStringLiteral("Russian"), m_links, path(QStringLiteral("no such folder"))),
-              builtIn);
+    EXPECT_EQ(helpLines(QStringLiteral("Russian"), m_links, path(QStringLiteral("no such folder"))), builtIn);
 }
 
 TEST_F(HelpLinesTest, ALanguageWithoutHelpFileKeepsTheBuiltInTextEvenIfAFileLiesThere)
@@ -112,7 +112,7 @@ TEST_F(HelpLinesTest, ALanguageWithoutHelpFileKeepsTheBuiltInTextEvenIfAFileLies
     EXPECT_EQ(helpLines(QStringLiteral("English"), m_links, m_folder.path()), builtInHelpLines(m_links));
 }
 
-class ShippedHelpFileTest : public ::testing::TestWithParam<const char*>
+class ShippedHelpFileTest : public ::testing::TestWithParam<const char *>
 {
 };
 
@@ -136,11 +136,11 @@ TEST_P(ShippedHelpFileTest, IsALineForLineTranslationBesideTheExecutables)
             EXPECT_NE(shipped->at(i), english[i]) << "untranslated line " << i;
         }
     }
-    EXPECT_TRUE(shipped->at(english.indexOf(QStringLiteral("SnapShot - Enter button")))
-                    .contains(QStringLiteral("Enter")));
+    EXPECT_TRUE(
+        shipped->at(english.indexOf(QStringLiteral("SnapShot - Enter button"))).contains(QStringLiteral("Enter")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ShippedHelpFileTest,
-                         ::testing::Values("russian_help.txt", "german_help.txt", "arabic_help.txt"));
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ShippedHelpFileTest, ::testing::Values("russian_help.txt", "german_help.txt", "arabic_help.txt"));
 
 } // namespace

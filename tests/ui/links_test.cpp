@@ -4,16 +4,17 @@
 
 #include "links.h"
 
-namespace {
+namespace
+{
 
 struct MailCase
 {
-    const char* subject;
-    const char* encoded;
+    const char *subject;
+    const char *encoded;
 };
 
 // Readable test names instead of a byte dump of two pointers.
-[[maybe_unused]] void PrintTo(const MailCase& c, std::ostream* os)
+[[maybe_unused]] void PrintTo(const MailCase &c, std::ostream *os)
 {
     *os << '"' << c.subject << '"';
 }
@@ -29,21 +30,19 @@ TEST_P(MailUrlTest, PercentEncodesTheSubjectAndKeepsItIntact)
 
     ASSERT_TRUE(url.isValid()) << url.errorString().toStdString();
     EXPECT_EQ(url.toEncoded().toStdString(),
-              std::string("mailto:support@stillmark.example.org?subject=") + GetParam().encoded);
+        std::string("mailto:support@stillmark.example.org?subject=") + GetParam().encoded);
     EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), subject);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Subjects, MailUrlTest,
-    ::testing::Values(MailCase{"Feedback (Stillmark 1.0.0.0)", "Feedback%20%28Stillmark%201.0.0.0%29"},
-                      MailCase{"a&b=c?d#e+f", "a%26b%3Dc%3Fd%23e%2Bf"},
-                      MailCase{"100% sure", "100%25%20sure"},
-                      MailCase{"Отзыв", "%D0%9E%D1%82%D0%B7%D1%8B%D0%B2"}));
+INSTANTIATE_TEST_SUITE_P(Subjects, MailUrlTest,
+    ::testing::Values(MailCase { "Feedback (Stillmark 1.0.0.0)", "Feedback%20%28Stillmark%201.0.0.0%29" },
+        MailCase { "a&b=c?d#e+f", "a%26b%3Dc%3Fd%23e%2Bf" }, MailCase { "100% sure", "100%25%20sure" },
+        MailCase { "Отзыв", "%D0%9E%D1%82%D0%B7%D1%8B%D0%B2" }));
 
 TEST(LinksTest, AMailWithoutSubjectIsAPlainMailtoAddress)
 {
-    EXPECT_EQ(mailUrl(QStringLiteral(" team@example.org "), QString()).toString(),
-              QStringLiteral("mailto:team@example.org"));
+    EXPECT_EQ(
+        mailUrl(QStringLiteral(" team@example.org "), QString()).toString(), QStringLiteral("mailto:team@example.org"));
 }
 
 TEST(LinksTest, HomePageCarriesTheShortNameAndVersionInItsQuery)
@@ -52,7 +51,7 @@ TEST(LinksTest, HomePageCarriesTheShortNameAndVersionInItsQuery)
     links.homePage = QStringLiteral("https://www.example.net/stillmark/");
 
     EXPECT_EQ(homePageUrl(links, QStringLiteral("1.2.3.4")).toString(),
-              QStringLiteral("https://www.example.net/stillmark/?clickfrom=stillmark_1.2.3.4"));
+        QStringLiteral("https://www.example.net/stillmark/?clickfrom=stillmark_1.2.3.4"));
 }
 
 TEST(LinksTest, SupportMailGoesToTheSupportAddressWithTheVersionInTheSubject)
@@ -64,22 +63,22 @@ TEST(LinksTest, SupportMailGoesToTheSupportAddressWithTheVersionInTheSubject)
     EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
     EXPECT_EQ(url.path(), QStringLiteral("help@example.net"));
     EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
-              QStringLiteral("Feedback (Stillmark 2.0.1.7)"));
+        QStringLiteral("Feedback (Stillmark 2.0.1.7)"));
 }
 
 TEST(LinksTest, OnlyExactlyRussianGetsTheRussianHowToPage)
 {
     const LinkSettings links;
     EXPECT_EQ(howToUrl(links, QStringLiteral("Russian")), QUrl(links.howToPageRussian));
-    for (const char* language : {"russian", "German", "English", "Native", ""})
+    for (const char *language : { "russian", "German", "English", "Native", "" })
         EXPECT_EQ(howToUrl(links, QString::fromLatin1(language)), QUrl(links.howToPage)) << language;
 }
 
 TEST(LinksTest, DefaultAddressesAreValidWebPagesAndAMailAddress)
 {
     const LinkSettings links;
-    for (const QString& page : {links.homePage, links.codecPackPage, links.codecMegaPage,
-                                links.howToPage, links.howToPageRussian}) {
+    for (const QString &page :
+        { links.homePage, links.codecPackPage, links.codecMegaPage, links.howToPage, links.howToPageRussian }) {
         const QUrl url(page, QUrl::StrictMode);
         EXPECT_TRUE(url.isValid() && url.scheme() == QStringLiteral("https")) << page.toStdString();
     }

@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int referenceWidth = 720;
 constexpr int referenceHeight = 576;
@@ -36,8 +37,7 @@ public:
         , m_luma(static_cast<size_t>(width) * height)
         , m_cb(static_cast<size_t>(width / 2) * (height / 2))
         , m_cr(m_cb.size())
-    {
-    }
+    { }
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -63,16 +63,16 @@ public:
     // Reference coordinates are those of a 720x576 picture, so NTSC gets the same layout.
     void fillReference(int left, int top, int right, int bottom, uint8_t y)
     {
-        fill({left * m_width / referenceWidth, top * m_height / referenceHeight,
-              right * m_width / referenceWidth, bottom * m_height / referenceHeight},
-             y, chromaNeutral, chromaNeutral);
+        fill({ left * m_width / referenceWidth, top * m_height / referenceHeight, right * m_width / referenceWidth,
+                 bottom * m_height / referenceHeight },
+            y, chromaNeutral, chromaNeutral);
     }
 
     void drawBackground(int frame)
     {
         for (int y = 0; y < m_height; ++y) {
             const int ry = y * referenceHeight / m_height;
-            uint8_t* row = &m_luma[static_cast<size_t>(y) * m_width];
+            uint8_t *row = &m_luma[static_cast<size_t>(y) * m_width];
             for (int x = 0; x < m_width; ++x) {
                 // A triangle wave rather than a sawtooth: no hard edge for the encoder to spend bits on.
                 const int v = (x + ry / 2 + 4 * frame) & 511;
@@ -92,7 +92,7 @@ public:
         }
     }
 
-    bool write(std::FILE* out) const
+    bool write(std::FILE *out) const
     {
         return std::fwrite(m_luma.data(), 1, m_luma.size(), out) == m_luma.size()
             && std::fwrite(m_cb.data(), 1, m_cb.size(), out) == m_cb.size()
@@ -102,7 +102,8 @@ public:
     static void initTables()
     {
         for (int i = 0; i < 256; ++i)
-            s_cosine[i] = static_cast<uint8_t>(std::lround(128.0 + 48.0 * std::cos(i * 2.0 * std::numbers::pi / 256.0)));
+            s_cosine[i]
+                = static_cast<uint8_t>(std::lround(128.0 + 48.0 * std::cos(i * 2.0 * std::numbers::pi / 256.0)));
     }
 
 private:
@@ -111,13 +112,13 @@ private:
     std::vector<uint8_t> m_luma;
     std::vector<uint8_t> m_cb;
     std::vector<uint8_t> m_cr;
-    static inline std::array<uint8_t, 256> s_cosine{};
+    static inline std::array<uint8_t, 256> s_cosine {};
 };
 
 // Segments a..g of a seven-segment digit, bit 0 = a (top), clockwise, g = middle.
-constexpr std::array<uint8_t, 10> segmentMasks = {0x3f, 0x06, 0x5b, 0x4f, 0x66, 0x6d, 0x7d, 0x07, 0x7f, 0x6f};
+constexpr std::array<uint8_t, 10> segmentMasks = { 0x3f, 0x06, 0x5b, 0x4f, 0x66, 0x6d, 0x7d, 0x07, 0x7f, 0x6f };
 
-void drawDigit(Picture& picture, int digit, int left, int top, int width, int height, int stroke)
+void drawDigit(Picture &picture, int digit, int left, int top, int width, int height, int stroke)
 {
     const uint8_t mask = segmentMasks[digit];
     const int right = left + width;
@@ -137,7 +138,7 @@ void drawDigit(Picture& picture, int digit, int left, int top, int width, int he
     segment(6, left, middle, right, middle + stroke);
 }
 
-void drawNumber(Picture& picture, int value, int digits, int left, int top)
+void drawNumber(Picture &picture, int value, int digits, int left, int top)
 {
     constexpr int digitWidth = 44;
     constexpr int digitHeight = 88;
@@ -149,16 +150,16 @@ void drawNumber(Picture& picture, int value, int digits, int left, int top)
     }
 }
 
-void drawFrame(Picture& picture, int frame, int title)
+void drawFrame(Picture &picture, int frame, int title)
 {
     picture.drawBackground(frame);
 
     const framecode::Rect zone = framecode::quietZone(picture.width(), picture.height());
     picture.fill(zone, lumaBlack, chromaNeutral, chromaNeutral);
-    const auto bits = framecode::encode({frame, title});
+    const auto bits = framecode::encode({ frame, title });
     for (int i = 0; i < framecode::bitCount; ++i) {
-        picture.fill(framecode::blockRect(i, picture.width(), picture.height()),
-                     bits[i] ? lumaWhite : lumaBlack, chromaNeutral, chromaNeutral);
+        picture.fill(framecode::blockRect(i, picture.width(), picture.height()), bits[i] ? lumaWhite : lumaBlack,
+            chromaNeutral, chromaNeutral);
     }
 
     // "TT FFFFF" in a dark panel under the code, well inside the title-safe area.
@@ -169,9 +170,9 @@ void drawFrame(Picture& picture, int frame, int title)
     drawNumber(picture, frame % 100000, 5, panelLeft + 20 + 2 * 58 + 32, panelTop + 16);
 }
 
-bool parseInt(const char* text, int minimum, int maximum, int& value)
+bool parseInt(const char *text, int minimum, int maximum, int &value)
 {
-    char* end = nullptr;
+    char *end = nullptr;
     errno = 0;
     const long parsed = std::strtol(text, &end, 10);
     if (errno != 0 || end == text || *end != '\0' || parsed < minimum || parsed > maximum)
@@ -183,15 +184,15 @@ bool parseInt(const char* text, int minimum, int maximum, int& value)
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: stillmark-framegen WIDTH HEIGHT FRAMES TITLE\n"
-                 "Writes FRAMES raw yuv420p frames of title TITLE to stdout; every frame carries\n"
-                 "its 0-based number and the title as a block code and as digits.\n");
+        "usage: stillmark-framegen WIDTH HEIGHT FRAMES TITLE\n"
+        "Writes FRAMES raw yuv420p frames of title TITLE to stdout; every frame carries\n"
+        "its 0-based number and the title as a block code and as digits.\n");
     return 2;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     if (argc != 5)
         return usage();
@@ -200,8 +201,8 @@ int main(int argc, char** argv)
     int frames = 0;
     int title = 0;
     if (!parseInt(argv[1], 180, 4096, width) || !parseInt(argv[2], 120, 4096, height)
-        || !parseInt(argv[3], 1, framecode::maxFrame + 1, frames)
-        || !parseInt(argv[4], 0, framecode::maxTitle, title) || width % 2 != 0 || height % 2 != 0)
+        || !parseInt(argv[3], 1, framecode::maxFrame + 1, frames) || !parseInt(argv[4], 0, framecode::maxTitle, title)
+        || width % 2 != 0 || height % 2 != 0)
         return usage();
 
     Picture::initTables();

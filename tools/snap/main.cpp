@@ -14,7 +14,8 @@
 using namespace stillmark;
 using namespace stillmark::media;
 
-namespace {
+namespace
+{
 
 int usage()
 {
@@ -25,7 +26,7 @@ int usage()
     return 2;
 }
 
-std::string jsonString(const std::string& text)
+std::string jsonString(const std::string &text)
 {
     std::string out = "\"";
     for (unsigned char c : text) {
@@ -50,7 +51,7 @@ std::string seconds(int64_t frames, int fps)
     return text;
 }
 
-int printInfo(const std::string& path)
+int printInfo(const std::string &path)
 {
     std::string error;
     const auto info = ReadDiscInfo(path, &error);
@@ -60,13 +61,13 @@ int printInfo(const std::string& path)
     }
     std::string out = "{\n  \"path\": " + jsonString(path) + ",\n  \"titles\": [";
     for (size_t t = 0; t < info->titles.size(); ++t) {
-        const TitleInfo& title = info->titles[t];
+        const TitleInfo &title = info->titles[t];
         out += t ? ",\n" : "\n";
         out += "    {\"title\": " + std::to_string(title.number) + ", \"fps\": " + std::to_string(title.framesPerSecond)
             + ", \"width\": " + std::to_string(title.width) + ", \"height\": " + std::to_string(title.height)
             + ", \"frames\": " + std::to_string(title.lengthFrames)
-            + ", \"length\": " + seconds(title.lengthFrames, title.framesPerSecond)
-            + ", \"time\": " + jsonString(FormatTimeText(title.lengthFrames, title.framesPerSecond)) + ",\n     \"chapters\": [";
+            + ", \"length\": " + seconds(title.lengthFrames, title.framesPerSecond) + ", \"time\": "
+            + jsonString(FormatTimeText(title.lengthFrames, title.framesPerSecond)) + ",\n     \"chapters\": [";
         for (int c = 0; c < title.chapterCount(); ++c) {
             const int64_t start = title.chapterStarts[size_t(c)];
             const int64_t end = c + 1 < title.chapterCount() ? title.chapterStarts[size_t(c + 1)] : title.lengthFrames;
@@ -82,7 +83,7 @@ int printInfo(const std::string& path)
 }
 
 /// "H:MM:SS[.fff]", "M:SS[.fff]" or "S[.fff]" to whole seconds and a fraction; false if malformed.
-bool parseTime(const std::string& text, int64_t& wholeSeconds, double& fraction)
+bool parseTime(const std::string &text, int64_t &wholeSeconds, double &fraction)
 {
     std::vector<long> fields;
     size_t pos = 0;
@@ -102,8 +103,7 @@ bool parseTime(const std::string& text, int64_t& wholeSeconds, double& fraction)
         }
         if (text[end] == '.') {
             const std::string digits = text.substr(end + 1);
-            if (digits.empty() || digits.size() > 9
-                || digits.find_first_not_of("0123456789") != std::string::npos)
+            if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
                 return false;
             fraction = std::stod("0." + digits);
             break;
@@ -120,7 +120,7 @@ bool parseTime(const std::string& text, int64_t& wholeSeconds, double& fraction)
     return true;
 }
 
-int snapFrame(const std::string& path, int titleNumber, const std::string& timeText, const std::string& output)
+int snapFrame(const std::string &path, int titleNumber, const std::string &timeText, const std::string &output)
 {
     int64_t wholeSeconds = 0;
     double fraction = 0.0;
@@ -138,10 +138,11 @@ int snapFrame(const std::string& path, int titleNumber, const std::string& timeT
         return 1;
     }
     if (titleNumber < 1 || size_t(titleNumber) > info->titles.size()) {
-        std::fprintf(stderr, "stillmark-snap: the disc has no title %d (it has %zu)\n", titleNumber, info->titles.size());
+        std::fprintf(
+            stderr, "stillmark-snap: the disc has no title %d (it has %zu)\n", titleNumber, info->titles.size());
         return 1;
     }
-    const TitleInfo& title = info->titles[size_t(titleNumber - 1)];
+    const TitleInfo &title = info->titles[size_t(titleNumber - 1)];
     // The frame shown at a time is the one that started at or before it.
     const int frame = int(std::floor(fraction * title.framesPerSecond + 1e-6));
     const int64_t target = wholeSeconds * title.framesPerSecond + frame;
@@ -151,12 +152,13 @@ int snapFrame(const std::string& path, int titleNumber, const std::string& timeT
         return 1;
     }
     engine.SetPaced(false);
-    const bool accepted = engine.DVDPlayAt(titleNumber, int(wholeSeconds / 3600), int(wholeSeconds / 60 % 60),
-        int(wholeSeconds % 60), frame);
+    const bool accepted = engine.DVDPlayAt(
+        titleNumber, int(wholeSeconds / 3600), int(wholeSeconds / 60 % 60), int(wholeSeconds % 60), frame);
     engine.Pause();
     if (!accepted || !engine.WaitForSeek(std::chrono::seconds(30))) {
         if (accepted && engine.GetStatistics().framesDecoded == 0)
-            std::fprintf(stderr, "stillmark-snap: no picture of title %d near %s could be decoded (the disc is damaged there)\n",
+            std::fprintf(stderr,
+                "stillmark-snap: no picture of title %d near %s could be decoded (the disc is damaged there)\n",
                 titleNumber, timeText.c_str());
         else
             std::fprintf(stderr, "stillmark-snap: could not reach %s in title %d\n", timeText.c_str(), titleNumber);
@@ -175,7 +177,7 @@ int snapFrame(const std::string& path, int titleNumber, const std::string& timeT
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "--info")
@@ -183,10 +185,10 @@ int main(int argc, char** argv)
     std::string disc, timeText, output;
     int title = -1;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
+        const std::string &arg = args[i];
         const bool hasValue = i + 1 < args.size();
         if (arg == "--title" && hasValue) {
-            char* end = nullptr;
+            char *end = nullptr;
             const long value = std::strtol(args[++i].c_str(), &end, 10);
             if (*end != '\0' || value < 1 || value > 99) {
                 std::fprintf(stderr, "stillmark-snap: '%s' is not a title number\n", args[i].c_str());

@@ -4,9 +4,10 @@
 
 #include "imageformats.h"
 
-namespace stillmark::snap {
+namespace stillmark::snap
+{
 
-bool writeSnapshot(const media::VideoFrame& frame, const std::string& path, std::string& error)
+bool writeSnapshot(const media::VideoFrame &frame, const std::string &path, std::string &error)
 {
     const std::string extension = std::filesystem::path(path).extension().string();
     if (extension.size() < 2 || !formatForExtension(extension.substr(1))) {
@@ -17,7 +18,7 @@ bool writeSnapshot(const media::VideoFrame& frame, const std::string& path, std:
     try {
         writeImage(image, path);
         return true;
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         error = e.what();
         return false;
     }

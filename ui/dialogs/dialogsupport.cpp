@@ -9,18 +9,18 @@
 #include <QMouseEvent>
 #include <QScreen>
 
-void setUpInfoDialog(QDialog* dialog, int clientWidth, int clientHeight)
+void setUpInfoDialog(QDialog *dialog, int clientWidth, int clientHeight)
 {
     QFont dialogFont(QStringLiteral("Arial"));
     dialogFont.setPixelSize(14);
     dialog->setFont(dialogFont);
     dialog->setFixedSize(clientWidth, clientHeight);
-    const QWidget* parent = dialog->parentWidget();
-    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+    const QWidget *parent = dialog->parentWidget();
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         dialog->move(screen->availableGeometry().center() - dialog->rect().center());
 }
 
-void styleLinkLabel(QLabel* label, bool bold)
+void styleLinkLabel(QLabel *label, bool bold)
 {
     // Only these two attributes are set, so the label still follows its window's font.
     QFont font;
@@ -34,24 +34,24 @@ void styleLinkLabel(QLabel* label, bool bold)
     label->setTextFormat(Qt::PlainText);
 }
 
-bool isLinkClick(const QLabel* label, const QEvent* event)
+bool isLinkClick(const QLabel *label, const QEvent *event)
 {
     if (event->type() != QEvent::MouseButtonRelease)
         return false;
-    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    const auto *mouse = static_cast<const QMouseEvent *>(event);
     return mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint());
 }
 
-void fitLinkLabel(QLabel* label)
+void fitLinkLabel(QLabel *label)
 {
     label->resize(label->sizeHint().width(), label->height());
 }
 
-void placeForDirection(QWidget* container)
+void placeForDirection(QWidget *container)
 {
     // Each child remembers its designed left edge, so repeated calls never drift.
     const bool mirrored = container->layoutDirection() == Qt::RightToLeft;
-    for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget *child : container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         QVariant designed = child->property("stillmarkDesignedX");
         if (!designed.isValid()) {
             designed = child->x();

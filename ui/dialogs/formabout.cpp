@@ -7,10 +7,11 @@
 #include "dialogsupport.h"
 #include "ui_formabout.h"
 
-namespace {
+namespace
+{
 
 // The product picture: a strip of film whose middle frame is lifted out as a still.
-QPixmap productPicture(const QSize& size)
+QPixmap productPicture(const QSize &size)
 {
     QPixmap picture(size);
     QPainter painter(&picture);
@@ -59,7 +60,7 @@ QPixmap productPicture(const QSize& size)
     painter.drawRect(photo);
     painter.setBrush(QColor(255, 220, 120));
     painter.drawEllipse(QPointF(photo.right() - photo.width() * 0.25, photo.top() + photo.height() * 0.28),
-                        photo.height() * 0.12, photo.height() * 0.12);
+        photo.height() * 0.12, photo.height() * 0.12);
     painter.restore();
 
     QFont title(QStringLiteral("Arial"));
@@ -67,15 +68,14 @@ QPixmap productPicture(const QSize& size)
     title.setBold(true);
     painter.setFont(title);
     painter.setPen(QColor(240, 240, 240));
-    const QRect textArea(0, stripTop + stripHeight + 4, size.width() - 14,
-                         size.height() - stripTop - stripHeight - 8);
+    const QRect textArea(0, stripTop + stripHeight + 4, size.width() - 14, size.height() - stripTop - stripHeight - 8);
     painter.drawText(textArea, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Stillmark"));
     return picture;
 }
 
 } // namespace
 
-TFormAbout::TFormAbout(const QString& versionText, const LinkSettings& links, QWidget* parent)
+TFormAbout::TFormAbout(const QString &versionText, const LinkSettings &links, QWidget *parent)
     : QDialog(parent)
     , m_ui(new Ui::FormAbout)
     , m_versionText(versionText)
@@ -91,7 +91,7 @@ TFormAbout::TFormAbout(const QString& versionText, const LinkSettings& links, QW
     m_ui->Label5->setText(m_ui->Label5->text() + QString::number(QDate::currentDate().year()));
     m_ui->Label7->setText(links.homePage);
     m_ui->Label9->setText(links.supportMail);
-    for (QLabel* link : {m_ui->Label7, m_ui->Label9}) {
+    for (QLabel *link : { m_ui->Label7, m_ui->Label9 }) {
         styleLinkLabel(link, true);
         link->installEventFilter(this);
     }
@@ -108,7 +108,7 @@ void TFormAbout::setUrlOpener(UrlOpener opener)
     m_openUrl = std::move(opener);
 }
 
-bool TFormAbout::eventFilter(QObject* watched, QEvent* event)
+bool TFormAbout::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_ui->Label7 && isLinkClick(m_ui->Label7, event)) {
         Label7Click();
@@ -121,7 +121,7 @@ bool TFormAbout::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormAbout::showEvent(QShowEvent* event)
+void TFormAbout::showEvent(QShowEvent *event)
 {
     fitLinkLabel(m_ui->Label7);
     fitLinkLabel(m_ui->Label9);

@@ -4,7 +4,8 @@
 
 #include "links.h"
 
-namespace Ui {
+namespace Ui
+{
 class FormAbout;
 }
 
@@ -21,20 +22,20 @@ class TFormAbout : public QDialog
     Q_OBJECT
 
 public:
-    TFormAbout(const QString& versionText, const LinkSettings& links, QWidget* parent = nullptr);
+    TFormAbout(const QString &versionText, const LinkSettings &links, QWidget *parent = nullptr);
     ~TFormAbout() override;
 
     void setUrlOpener(UrlOpener opener);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void Label7Click();
     void Label9Click();
 
-    Ui::FormAbout* m_ui;
+    Ui::FormAbout *m_ui;
     QString m_versionText;
     LinkSettings m_links;
     UrlOpener m_openUrl;

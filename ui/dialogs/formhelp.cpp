@@ -6,13 +6,11 @@
 #include "helptext.h"
 #include "ui_formhelp.h"
 
-TFormHelp::TFormHelp(const QString& language, const LinkSettings& links, QWidget* parent)
+TFormHelp::TFormHelp(const QString &language, const LinkSettings &links, QWidget *parent)
     : TFormHelp(language, links, QCoreApplication::applicationDirPath(), parent)
-{
-}
+{ }
 
-TFormHelp::TFormHelp(const QString& language, const LinkSettings& links, const QString& helpFolder,
-                     QWidget* parent)
+TFormHelp::TFormHelp(const QString &language, const LinkSettings &links, const QString &helpFolder, QWidget *parent)
     : QDialog(parent)
     , m_ui(new Ui::FormHelp)
 {

@@ -4,7 +4,8 @@
 
 #include "links.h"
 
-namespace Ui {
+namespace Ui
+{
 class FormHelp;
 }
 
@@ -20,14 +21,13 @@ class TFormHelp : public QDialog
     Q_OBJECT
 
 public:
-    TFormHelp(const QString& language, const LinkSettings& links, QWidget* parent = nullptr);
-    TFormHelp(const QString& language, const LinkSettings& links, const QString& helpFolder,
-              QWidget* parent = nullptr);
+    TFormHelp(const QString &language, const LinkSettings &links, QWidget *parent = nullptr);
+    TFormHelp(const QString &language, const LinkSettings &links, const QString &helpFolder, QWidget *parent = nullptr);
     ~TFormHelp() override;
 
     /// The memo's lines as shown.
     QStringList lines() const;
 
 private:
-    Ui::FormHelp* m_ui;
+    Ui::FormHelp *m_ui;
 };

@@ -3,7 +3,7 @@
 #include "dialogsupport.h"
 #include "ui_formrecom.h"
 
-TFormRecom::TFormRecom(const LinkSettings& links, QWidget* parent)
+TFormRecom::TFormRecom(const LinkSettings &links, QWidget *parent)
     : QDialog(parent)
     , m_ui(new Ui::FormRecom)
     , m_links(links)
@@ -11,7 +11,7 @@ TFormRecom::TFormRecom(const LinkSettings& links, QWidget* parent)
 {
     m_ui->setupUi(this);
     setUpInfoDialog(this, 462, 286);
-    for (QLabel* link : {m_ui->LabelKLite1, m_ui->LabelKLiteMega}) {
+    for (QLabel *link : { m_ui->LabelKLite1, m_ui->LabelKLiteMega }) {
         styleLinkLabel(link, false);
         link->installEventFilter(this);
     }
@@ -28,7 +28,7 @@ void TFormRecom::setUrlOpener(UrlOpener opener)
     m_openUrl = std::move(opener);
 }
 
-bool TFormRecom::eventFilter(QObject* watched, QEvent* event)
+bool TFormRecom::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_ui->LabelKLite1 && isLinkClick(m_ui->LabelKLite1, event)) {
         LabelKLite1Click();
@@ -41,7 +41,7 @@ bool TFormRecom::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormRecom::showEvent(QShowEvent* event)
+void TFormRecom::showEvent(QShowEvent *event)
 {
     fitLinkLabel(m_ui->LabelKLite1);
     fitLinkLabel(m_ui->LabelKLiteMega);

@@ -4,7 +4,8 @@
 
 #include "links.h"
 
-namespace Ui {
+namespace Ui
+{
 class FormRecom;
 }
 
@@ -19,20 +20,20 @@ class TFormRecom : public QDialog
     Q_OBJECT
 
 public:
-    explicit TFormRecom(const LinkSettings& links, QWidget* parent = nullptr);
+    explicit TFormRecom(const LinkSettings &links, QWidget *parent = nullptr);
     ~TFormRecom() override;
 
     void setUrlOpener(UrlOpener opener);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void LabelKLite1Click();
     void LabelKLiteMegaClick();
 
-    Ui::FormRecom* m_ui;
+    Ui::FormRecom *m_ui;
     LinkSettings m_links;
     UrlOpener m_openUrl;
 };

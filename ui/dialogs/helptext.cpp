@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
-QStringList builtInHelpLines(const LinkSettings& links)
+QStringList builtInHelpLines(const LinkSettings &links)
 {
     return {
         QStringLiteral("Stillmark takes snapshots directly from a DVD movie and saves them to disk."),
@@ -33,7 +33,7 @@ QStringList builtInHelpLines(const LinkSettings& links)
     };
 }
 
-QString helpFileName(const QString& language)
+QString helpFileName(const QString &language)
 {
     if (language == QStringLiteral("Russian"))
         return QStringLiteral("russian_help.txt");
@@ -44,7 +44,7 @@ QString helpFileName(const QString& language)
     return QString();
 }
 
-QStringList decodeHelpText(const QByteArray& bytes)
+QStringList decodeHelpText(const QByteArray &bytes)
 {
     const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
     // The decoder drops the byte-order mark by itself.
@@ -59,7 +59,7 @@ QStringList decodeHelpText(const QByteArray& bytes)
     return text.split(QLatin1Char('\n'));
 }
 
-std::optional<QStringList> readHelpFile(const QString& path)
+std::optional<QStringList> readHelpFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -70,7 +70,7 @@ std::optional<QStringList> readHelpFile(const QString& path)
     return decodeHelpText(bytes);
 }
 
-QStringList helpLines(const QString& language, const LinkSettings& links, const QString& folder)
+QStringList helpLines(const QString &language, const LinkSettings &links, const QString &folder)
 {
     const QString name = helpFileName(language);
     if (!name.isEmpty()) {
