@@ -21,30 +21,12 @@
 #include "imageview.h"
 #include "mediaengine.h"
 #include "ui_formstillmark.h"
+#include "windowtesting.h"
 
 using stillmark::media::GraphState;
 
 namespace
 {
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-std::optional<FrameCode> codeOf(const QImage &image)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    return decodeFrameCode(
-        rgb.constBits(), rgb.width(), rgb.height(), static_cast<int>(rgb.bytesPerLine()), PixelLayout::Bgra32);
-}
-
 class PlaybackTest : public ::testing::Test
 {
 protected:
