@@ -217,17 +217,22 @@ void TLangChanger::SetLangFile(const QString &path)
     m_normalisedInMemory = true;
 }
 
-std::optional<LangFile> TLangChanger::readLangFile() const
+std::shared_ptr<const i18n::LangFile> TLangChanger::readLangFile() const
 {
     if (m_langFile.isEmpty() || QFileInfo(m_langFile).isDir())
-        return std::nullopt;
+        return nullptr;
     QFile file(m_langFile);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return nullptr;
     const QByteArray bytes = file.readAll();
-    if (m_normalisedInMemory && bytes == m_unwrittenOriginal)
-        return i18n::LangFile::parse(m_unwrittenNormalised);
-    return i18n::LangFile::parse(bytes);
+    const QByteArray &source = m_normalisedInMemory && bytes == m_unwrittenOriginal ? m_unwrittenNormalised : bytes;
+    // The file is read every time, so an edit shows at once; parsing, the costly part of a
+    // large file, happens only when its bytes changed.
+    if (!m_parsed || source != m_parsedBytes) {
+        m_parsedBytes = source;
+        m_parsed = std::make_shared<const i18n::LangFile>(i18n::LangFile::parse(source));
+    }
+    return m_parsed;
 }
 
 std::vector<ReflectedObjectPtr> TLangChanger::windowsToTranslate(const ReflectedObjectPtr &form) const
@@ -243,7 +248,7 @@ void TLangChanger::TranslateForm(const ReflectedObjectPtr &form)
 {
     if (m_langFile.isEmpty())
         return;
-    const std::optional<i18n::LangFile> file = readLangFile();
+    const std::shared_ptr<const i18n::LangFile> file = readLangFile();
     if (!file)
         return;
     const std::vector<ReflectedObjectPtr> windows = windowsToTranslate(form);
@@ -302,7 +307,7 @@ void TLangChanger::TranslateForm(const ReflectedObjectPtr &form)
 
 void TLangChanger::TranslateObjLngProperties(ReflectedObject &object) const
 {
-    if (const std::optional<i18n::LangFile> file = readLangFile())
+    if (const std::shared_ptr<const i18n::LangFile> file = readLangFile())
         translateCaptions(object, *file);
 }
 
@@ -422,7 +427,7 @@ std::optional<double> TLangChanger::parseFloat(const QString &value) const
 
 QString TLangChanger::TranslateMessage(const QString &userMessage) const
 {
-    const std::optional<i18n::LangFile> file = readLangFile();
+    const std::shared_ptr<const i18n::LangFile> file = readLangFile();
     return translateMessage(file ? &*file : nullptr, userMessage);
 }
 
@@ -437,7 +442,7 @@ QString LngTranslateMessage(const QString &langFile, const QString &message)
 
 void TLangChanger::TranslateStrings(QStringList &lines, const QString &section) const
 {
-    if (const std::optional<i18n::LangFile> file = readLangFile())
+    if (const std::shared_ptr<const i18n::LangFile> file = readLangFile())
         lines = file->keys(section);
     for (QString &line : lines) {
         if (equalsIgnoringAsciiCase(line, u"{ENTER}"))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QByteArray>
@@ -14,10 +15,10 @@ namespace stillmark::i18n
 
 /// The translator: puts windows and messages into the language of the current language file.
 ///
-/// Windows, components and nested objects are reached only through ReflectedObject. Nothing of
-/// a language file is kept between calls: every TranslateForm, every caption pass on one
-/// object and every message lookup reads and parses the file once, anew, so an edit takes
-/// effect at the next translation. The one exception is a file that needed normalisation but
+/// Windows, components and nested objects are reached only through ReflectedObject. Every
+/// TranslateForm, every caption pass on one object and every message lookup reads the file
+/// anew, so an edit takes effect at the next translation; the parse of the last bytes read is
+/// kept, so that unchanged bytes are not parsed again. The one exception is a file that needed normalisation but
 /// could not be written back: its normalised text is kept and used for as long as the file's
 /// bytes stay the same. An error a setter raises (InvalidArgument for a refused name) ends
 /// only the caption pass of that object or that one entry; TranslateForm applies every other
@@ -77,7 +78,7 @@ public:
 private:
     class ComponentIndex;
 
-    std::optional<i18n::LangFile> readLangFile() const;
+    std::shared_ptr<const i18n::LangFile> readLangFile() const;
     void translateCaptions(ReflectedObject &object, const i18n::LangFile &file) const;
     void changeProperty(ReflectedObject &form, ComponentIndex &index, const QString &path, const QString &value) const;
     std::vector<ReflectedObjectPtr> windowsToTranslate(const ReflectedObjectPtr &form) const;
@@ -94,6 +95,9 @@ private:
     QByteArray m_unwrittenOriginal;
     QByteArray m_unwrittenNormalised;
     bool m_normalisedInMemory = false;
+    // The last parse and the bytes it came from.
+    mutable QByteArray m_parsedBytes;
+    mutable std::shared_ptr<const i18n::LangFile> m_parsed;
 };
 
 /// The message lookup of TLangChanger::TranslateMessage on the named language file.
