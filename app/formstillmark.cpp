@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
@@ -23,6 +22,7 @@
 #include "errorreport.h"
 #include "formabout.h"
 #include "formhelp.h"
+#include "formoptions.h"
 #include "formrecom.h"
 #include "glyphs.h"
 #include "imageformats.h"
@@ -30,6 +30,7 @@
 #include "playback/discopendialog.h"
 #include "playback/formsetposition.h"
 #include "playback/timetext.h"
+#include "readingdirection.h"
 #include "savedialog.h"
 #include "snapshotsaver.h"
 #include "stillmark_version.h"
@@ -47,22 +48,6 @@ QFont arialPixels(int pixels)
     return font;
 }
 
-// Qt 6 paints a widget in the application's direction, not the widget's own: a button that
-// must stay left to right in a right-to-left language has to tell its painter so.
-class OwnDirectionStyle : public QProxyStyle
-{
-public:
-    using QProxyStyle::QProxyStyle;
-
-    void drawControl(
-        ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override
-    {
-        painter->save();
-        painter->setLayoutDirection(option->direction);
-        QProxyStyle::drawControl(element, option, painter, widget);
-        painter->restore();
-    }
-};
 }
 
 TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
@@ -75,12 +60,8 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     // turns only its own dialogs right to left.
     setLayoutDirection(Qt::LeftToRight);
     // Mirrored in a right-to-left window, "<<" would read ">>" and the two would swap meaning.
-    auto *ownDirection = new OwnDirectionStyle;
-    ownDirection->setParent(this);
-    for (QToolButton *search : { m_ui->JvSpeedButtonLeft, m_ui->JvSpeedButtonRight }) {
-        search->setLayoutDirection(Qt::LeftToRight);
-        search->setStyle(ownDirection);
-    }
+    for (QToolButton *search : { m_ui->JvSpeedButtonLeft, m_ui->JvSpeedButtonRight })
+        keepLeftToRight(search);
     setFont(arialPixels(14));
     m_ui->StatusBar1->setFont(arialPixels(14));
     QPalette statusPalette = m_ui->StatusBar1->palette();
@@ -162,6 +143,7 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     connect(m_ui->Recommendations1, &QAction::triggered, this, &TForm_Stillmark::Recommendations1Click);
     connect(m_ui->Getsnapshotfrom1, &QAction::triggered, this, &TForm_Stillmark::Getsnapshotfrom1Click);
     connect(m_ui->ButtonSnapshot, &QToolButton::clicked, this, &TForm_Stillmark::ButtonSnapshotClick);
+    connect(m_ui->OptionsButton, &QToolButton::clicked, this, &TForm_Stillmark::OptionsButtonClick);
     connect(m_timer2, &QTimer::timeout, this, &TForm_Stillmark::Timer2Timer);
     connect(m_ui->OpenOutputfolder1, &QAction::triggered, this, &TForm_Stillmark::OpenOutputfolder1Click);
     // The window sees keys before its controls do.
@@ -412,6 +394,23 @@ void TForm_Stillmark::FormKeyDown(int key)
         if (!takesTypedText(QApplication::focusWidget()))
             ButtonSnapshotClick();
     }
+}
+
+void TForm_Stillmark::OptionsButtonClick()
+{
+    {
+        TFormOptions dialog(
+            Settings, Settings.UseSkin, [this](const QString &text) { return TranslateMessage(text); }, this);
+        prepareDialog(&dialog);
+        // OK has stored the options itself; Cancel stored nothing.
+        dialog.exec();
+    }
+    applySkinChoice();
+}
+
+void TForm_Stillmark::applySkinChoice()
+{
+    // SKIN-PENDING: filled in with the skin component.
 }
 
 void TForm_Stillmark::CaptureFrame()

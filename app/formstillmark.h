@@ -103,7 +103,8 @@ public:
     void Stop1Click();
     void ImageEnView1DShowEvent();
 
-    // Snapshots.
+    // Snapshots and their options.
+    void OptionsButtonClick();
     void CaptureFrame();
     void ButtonSnapshotClick();
     void Timer2Timer();
@@ -140,6 +141,8 @@ private:
     template<class Work> void reportFailure(const char *what, Work &&work);
     void openStartDisc();
     void keepTransportLeftToRight();
+    /// Switches the skin to the UseSkin setting (after the Options dialog and in FormShow).
+    void applySkinChoice();
     /// Puts the window into Settings.Language, the same whether at start-up or on a switch:
     /// designed texts back, Qt's own translation, the language file, the run-time menu items.
     /// Returns the message of an entry the window refused; every other entry still applies.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <limits>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -500,6 +501,23 @@ void addClassProperties(TableObject &r, QObject *object, QWidget *window)
                 if (g)
                     g->setTitle(v);
             }));
+        // A radio group keeps its choices as a list of texts and its choice as a position.
+        if (group->metaObject()->indexOfProperty("items") >= 0) {
+            r.m_properties.push_back(listProperty(
+                QStringLiteral("Items"), [g] { return g ? g->property("items").toStringList() : QStringList(); },
+                [g](const QStringList &items) {
+                    if (g)
+                        g->setProperty("items", items);
+                }));
+        }
+        if (group->metaObject()->indexOfProperty("itemIndex") >= 0) {
+            r.m_properties.push_back(integerProperty(
+                QStringLiteral("ItemIndex"), [g]() -> qint64 { return g ? g->property("itemIndex").toInt() : -1; },
+                [g](qint64 v) {
+                    if (g && v >= -1 && v <= std::numeric_limits<int>::max())
+                        g->setProperty("itemIndex", int(v));
+                }));
+        }
     } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
         QPointer<QComboBox> c(combo);
         r.m_properties.push_back(listProperty(

@@ -384,6 +384,9 @@ void PlayerModelTest::step(std::mt19937 &random)
             break;
         command("play", [this] { m_window->ButtonPlayPauseClick(); });
         pump(50 + pick(400));
+        // What the window shows just before the second click, for the record of a failure.
+        m_log << "[" << (ui().ButtonPlayPause->property("Tag").toInt() ? "Pause" : "Play") << " shown, engine "
+              << static_cast<int>(engine().State()) << "] ";
         command("pause", [this] { m_window->ButtonPlayPauseClick(); });
         m_model.expected.reset();
         break;

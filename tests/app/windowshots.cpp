@@ -16,6 +16,7 @@
 
 #include "formabout.h"
 #include "formhelp.h"
+#include "formoptions.h"
 #include "formrecom.h"
 #include "formstillmark.h"
 #include "playback/discopendialog.h"
@@ -80,6 +81,10 @@ int main(int argc, char *argv[])
         ok = shoot(window, about, folder, "about_" + tag) && ok;
         TFormRecom recom(window.Links, &window);
         ok = shoot(window, recom, folder, "recommendations_" + tag) && ok;
+        TFormOptions options(
+            window.Settings, window.Settings.UseSkin,
+            [&window](const QString &text) { return window.TranslateMessage(text); }, &window);
+        ok = shoot(window, options, folder, "options_" + tag) && ok;
         TFormSetPosition position(&window);
         ok = shoot(window, position, folder, "setposition_" + tag) && ok;
         DiscOpenDialog open(&window, [&window](const QString &text) { return window.TranslateMessage(text); });

@@ -1,8 +1,5 @@
 #include "dialogsupport.h"
 
-#include <QVariant>
-#include <QWidget>
-
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -45,19 +42,4 @@ bool isLinkClick(const QLabel *label, const QEvent *event)
 void fitLinkLabel(QLabel *label)
 {
     label->resize(label->sizeHint().width(), label->height());
-}
-
-void placeForDirection(QWidget *container)
-{
-    // Each child remembers its designed left edge, so repeated calls never drift.
-    const bool mirrored = container->layoutDirection() == Qt::RightToLeft;
-    for (QWidget *child : container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        QVariant designed = child->property("stillmarkDesignedX");
-        if (!designed.isValid()) {
-            designed = child->x();
-            child->setProperty("stillmarkDesignedX", designed);
-        }
-        const int x = designed.toInt();
-        child->move(mirrored ? container->width() - x - child->width() : x, child->y());
-    }
 }

@@ -3,7 +3,6 @@
 class QDialog;
 class QEvent;
 class QLabel;
-class QWidget;
 
 /// Gives an information dialog its common look: Arial 14 pixels as the main window, a fixed
 /// client size (no resizing border) and a place in the middle of the screen.
@@ -18,8 +17,3 @@ bool isLinkClick(const QLabel *label, const QEvent *event);
 /// Fits link labels to their (possibly translated) text, so blank space beside a link is
 /// not clickable.
 void fitLinkLabel(QLabel *label);
-
-/// Places the children of a container laid out by hand as its reading direction wants them:
-/// mirrored left to right in a right-to-left dialog, as designed otherwise. Call again after
-/// the direction or a child's width changed; it keeps track of what it did.
-void placeForDirection(QWidget *container);

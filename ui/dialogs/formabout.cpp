@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "dialogsupport.h"
+#include "readingdirection.h"
 #include "ui_formabout.h"
 
 namespace
