@@ -29,13 +29,14 @@ TFormOptions::TFormOptions(SnapshotOptions &options, bool &useSkin, Translate tr
 {
     m_ui->setupUi(this);
     setFont(arialPixels(13));
-    for (QLabel *label : {m_ui->LabelPath, m_ui->LabelFileType, m_ui->LabelFileName})
+    for (QLabel *label : { m_ui->LabelPath, m_ui->LabelFileType, m_ui->LabelFileName })
         label->setFont(arialPixels(14));
     setFixedSize(682, 415);
     for (const auto &format : stillmark::formatTable())
-        m_ui->ComboBox1->addItem(QString::fromUtf8(format.caption.data(), static_cast<qsizetype>(format.caption.size())));
-    m_ui->RadioGroupGeom->setItems({ QStringLiteral("As Is"), QStringLiteral("4 : 3"), QStringLiteral("16 : 9"),
-        QStringLiteral("47 : 20") });
+        m_ui->ComboBox1->addItem(
+            QString::fromUtf8(format.caption.data(), static_cast<qsizetype>(format.caption.size())));
+    m_ui->RadioGroupGeom->setItems(
+        { QStringLiteral("As Is"), QStringLiteral("4 : 3"), QStringLiteral("16 : 9"), QStringLiteral("47 : 20") });
     m_ui->RadioGroupGeom->setItemIndex(0);
     m_ui->BitBtn2->setAutoDefault(false);
     connect(m_ui->RadioManually, &QRadioButton::clicked, this, &TFormOptions::RadioManuallyClick);

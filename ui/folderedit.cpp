@@ -6,7 +6,9 @@
 
 FolderEdit::FolderEdit(QWidget *parent)
     : QLineEdit(parent)
-    , m_picker([](QWidget *owner, const QString &start) { return QFileDialog::getExistingDirectory(owner, QString(), start); })
+    , m_picker([](QWidget *owner, const QString &start) {
+        return QFileDialog::getExistingDirectory(owner, QString(), start);
+    })
 {
     QAction *button = addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     button->setObjectName(QStringLiteral("FolderEditBrowse"));

@@ -30,7 +30,7 @@ protected:
             m_options, m_useSkin, [](const QString &text) { return text == "As Is" ? QString("Wie es ist") : text; });
         m_dialog->show();
     }
-    template <class T> T *child(const char *name) { return m_dialog->findChild<T *>(name); }
+    template<class T> T *child(const char *name) { return m_dialog->findChild<T *>(name); }
 
     SnapshotOptions m_options;
     bool m_useSkin = false;
@@ -42,7 +42,8 @@ TEST_F(OptionsDialogTest, ShowsTheDefaultsWithTheAutomaticControlsDisabled)
     m_options.Path = "/home/user/Pictures/Stillmark/";
     open();
     EXPECT_TRUE(child<QRadioButton>("RadioManually")->isChecked());
-    for (const char *name : { "LabelFileName", "EditSaveName", "LabelPath", "JvDirectoryEdit1", "LabelFileType", "ComboBox1" })
+    for (const char *name :
+        { "LabelFileName", "EditSaveName", "LabelPath", "JvDirectoryEdit1", "LabelFileType", "ComboBox1" })
         EXPECT_FALSE(child<QWidget>(name)->isEnabled()) << name;
     EXPECT_EQ(child<QLineEdit>("JvDirectoryEdit1")->text(), m_options.Path);
     EXPECT_EQ(child<QLineEdit>("JvDirectoryEdit1")->toolTip(), m_options.Path);
@@ -59,7 +60,8 @@ TEST_F(OptionsDialogTest, ShowsTheDefaultsWithTheAutomaticControlsDisabled)
     EXPECT_EQ(geometry->items(), (QStringList { "Wie es ist", "4 : 3", "16 : 9", "47 : 20" }));
 
     child<QRadioButton>("RadioAuto")->click();
-    for (const char *name : { "LabelFileName", "EditSaveName", "LabelPath", "JvDirectoryEdit1", "LabelFileType", "ComboBox1" })
+    for (const char *name :
+        { "LabelFileName", "EditSaveName", "LabelPath", "JvDirectoryEdit1", "LabelFileType", "ComboBox1" })
         EXPECT_TRUE(child<QWidget>(name)->isEnabled()) << name;
     child<QRadioButton>("RadioManually")->click();
     EXPECT_FALSE(child<QWidget>("ComboBox1")->isEnabled());
@@ -147,7 +149,8 @@ TEST_F(OptionsDialogTest, TheFolderGetsItsSeparatorAndTheBrowseButtonFillsIt)
 TEST(OptionsThroughTheWindow, TheNextSnapshotUsesWhatTheDialogStored)
 {
     QTemporaryDir dir;
-    TForm_Stillmark window(SettingsStore(dir.path() + "/user.conf", dir.path() + "/machine.conf", dir.path() + "/Pictures"));
+    TForm_Stillmark window(
+        SettingsStore(dir.path() + "/user.conf", dir.path() + "/machine.conf", dir.path() + "/Pictures"));
     window.Settings.FirstStart = false;
     window.show();
     window.OpenDisc(QStringLiteral(STILLMARK_DISC_DIR "/pal"));

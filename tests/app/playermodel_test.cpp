@@ -383,11 +383,13 @@ void PlayerModelTest::step(std::mt19937 &random)
         if (m_model.mode != GraphState::Paused)
             break;
         command("play", [this] { m_window->ButtonPlayPauseClick(); });
+        m_model.mode = GraphState::Running;
         pump(50 + pick(400));
-        // What the window shows just before the second click, for the record of a failure.
-        m_log << "[" << (ui().ButtonPlayPause->property("Tag").toInt() ? "Pause" : "Play") << " shown, engine "
-              << static_cast<int>(engine().State()) << "] ";
-        command("pause", [this] { m_window->ButtonPlayPauseClick(); });
+        // A title close to the disc's end may end in between; then the click plays again.
+        followEndOfDisc();
+        const bool ended = m_model.mode == GraphState::Stopped;
+        command(ended ? "play after the end" : "pause", [this] { m_window->ButtonPlayPauseClick(); });
+        m_model.mode = ended ? GraphState::Running : GraphState::Paused;
         m_model.expected.reset();
         break;
     }
