@@ -118,11 +118,15 @@ protected:
     void checkState();
     void checkPicture();
     bool pictureArrived();
-    /// Playing forwards, the disc may end by itself: the player stops.
+    /// The disc may end by itself (a title or a menu runs out): the player stops.
     void followEndOfDisc()
     {
-        if (m_model.mode == GraphState::Running && m_model.speed > 0 && !engine().GetGraphCreated())
+        // Only the disc's end takes the graph away without a Stop; in a menu it can come at
+        // any speed.
+        if (m_model.mode == GraphState::Running && !engine().GetGraphCreated()) {
             m_model.mode = GraphState::Stopped;
+            m_log << "[the disc ended] ";
+        }
     }
     /// Where a jump to `target` leads: exactly there when paused, onwards from there when running.
     void jumpedTo(std::optional<FrameCode> target)
@@ -234,6 +238,8 @@ void PlayerModelTest::checkPicture()
 void PlayerModelTest::step(std::mt19937 &random)
 {
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    // The disc may have ended since the last check (a short title playing on).
+    followEndOfDisc();
     const bool haveGraph = engine().GetGraphCreated();
     switch (pick(haveGraph ? 14 : 3)) {
     case 0:
