@@ -32,6 +32,7 @@
 #include "playback/timetext.h"
 #include "readingdirection.h"
 #include "savedialog.h"
+#include "skin.h"
 #include "snapshotsaver.h"
 #include "stillmark_version.h"
 #include "ui_formstillmark.h"
@@ -73,7 +74,11 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     m_ui->ButtonSnapshot->setIcon(Glyphs::snapshot());
     m_ui->OptionsButton->setIcon(Glyphs::options());
     m_ui->ButtonFit->setIcon(Glyphs::fit());
-    m_ui->ImageEnView1->setBackgroundColor(palette().color(QPalette::Window));
+    m_desktopFace = palette().color(QPalette::Button);
+    m_ui->ImageEnView1->setBackgroundColor(m_desktopFace);
+    SkinData1 = new SkinData(this);
+    SkinData1->setObjectName(QStringLiteral("SkinData1"));
+    connect(SkinData1, &SkinData::skinChanged, this, &TForm_Stillmark::SkinData1SkinChanged);
     // Speed buttons never take the focus, so the space bar reaches the window's hot key only.
     for (QToolButton *button : m_ui->v->findChildren<QToolButton *>())
         button->setFocusPolicy(Qt::NoFocus);
@@ -162,6 +167,8 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
 TForm_Stillmark::~TForm_Stillmark()
 {
     QCoreApplication::instance()->removeEventFilter(this);
+    // The desktop look comes back while every control still stands: the skin walks them.
+    delete std::exchange(SkinData1, nullptr);
 }
 
 template<class Work> void TForm_Stillmark::reportFailure(const char *what, Work &&work)
@@ -218,6 +225,7 @@ void TForm_Stillmark::FormShow()
     m_ui->ImageEnView1->blank();
     m_ui->ImageEnView1->setFocus();
     DrawRuler();
+    applySkinChoice();
     m_player->syncLook();
 }
 
@@ -410,7 +418,18 @@ void TForm_Stillmark::OptionsButtonClick()
 
 void TForm_Stillmark::applySkinChoice()
 {
-    // SKIN-PENDING: filled in with the skin component.
+    SkinData1->setActive(Settings.UseSkin);
+    if (Settings.UseSkin) {
+        SkinData1->setOptions(0);
+        SkinData1SkinChanged();
+    }
+}
+
+void TForm_Stillmark::SkinData1SkinChanged()
+{
+    m_ui->ImageEnView1->blank();
+    m_ui->ImageEnView1->setBackgroundColor(Settings.UseSkin ? SkinData1->buttonFace() : m_desktopFace);
+    SkinData1->updateSkinControl(this);
 }
 
 void TForm_Stillmark::CaptureFrame()
@@ -442,7 +461,7 @@ void TForm_Stillmark::Timer2Timer()
 {
     QLabel *status = m_ui->StatusBar1;
     QPalette colours = status->palette();
-    const QColor face = palette().color(QPalette::Button);
+    const QColor face = Settings.UseSkin ? SkinData1->buttonFace() : m_desktopFace;
     if (BlinkCount > 4) {
         Timer2()->stop();
         colours.setColor(QPalette::Window, face);

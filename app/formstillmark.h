@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QColor>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -17,6 +18,7 @@ namespace Ui
 class TForm_Stillmark;
 }
 class SaveImageDialog;
+class SkinData;
 class SnapshotSaver;
 class QAction;
 class QImage;
@@ -105,6 +107,9 @@ public:
 
     // Snapshots and their options.
     void OptionsButtonClick();
+    /// The program's own look, on while Settings.UseSkin says so.
+    SkinData *SkinData1 = nullptr;
+    void SkinData1SkinChanged();
     void CaptureFrame();
     void ButtonSnapshotClick();
     void Timer2Timer();
@@ -156,6 +161,8 @@ private:
     SaveImageDialog *m_saveDialog = nullptr;
     std::unique_ptr<SnapshotSaver> m_saver;
     QString m_startDisc;
+    /// The desktop's button face, the view's background while the skin is off.
+    QColor m_desktopFace;
     bool m_recommendationsPending = false;
     QPointer<QAction> m_openDiscItem;
     stillmark::i18n::DesignedTexts m_designedTexts;

@@ -33,6 +33,7 @@ public:
     /// Fills the picture with the background colour, keeping its size; it holds no content.
     void blank();
 
+    QColor backgroundColor() const { return m_background; }
     void setBackgroundColor(const QColor &color);
 
     /// Changes the picture's size without scaling its content: the old content stays centred,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -10,12 +11,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTemporaryDir>
 
 #include "folderedit.h"
 #include "formstillmark.h"
 #include "imageview.h"
 #include "radiogroup.h"
+#include "skin.h"
 #include "ui_formstillmark.h"
 #include "windowtesting.h"
 
@@ -174,5 +177,43 @@ TEST(OptionsThroughTheWindow, TheNextSnapshotUsesWhatTheDialogStored)
     ASSERT_FALSE(saved.isNull()) << QDir(folder).entryList().join(",").toStdString();
     EXPECT_EQ(saved.size(), QSize(720, 540));
     EXPECT_EQ(window.Settings.ExtenInd, 5);
+}
+}
+
+namespace
+{
+// The skin switched from the Options dialog: the view's background at once, every window
+// after the switch's delay, and the desktop look back when it is switched off.
+TEST(SkinThroughTheWindow, OnAndOffFromTheOptionsDialog)
+{
+    QTemporaryDir dir;
+    TForm_Stillmark window(
+        SettingsStore(dir.path() + "/user.conf", dir.path() + "/machine.conf", dir.path() + "/Pictures"));
+    window.Settings.FirstStart = false;
+    window.show();
+    const QString desktopStyle = QApplication::style()->name();
+    const QColor desktopFace = window.palette().color(QPalette::Button);
+    ASSERT_EQ(window.ui()->ImageEnView1->backgroundColor(), desktopFace);
+
+    for (const bool on : { true, false }) {
+        ModalAnswerer answer([on](QWidget *dialog) {
+            dialog->findChild<QCheckBox *>("CheckBoxSkin")->setChecked(on);
+            dialog->findChild<QPushButton *>("BtnOk")->click();
+        });
+        window.OptionsButtonClick();
+        ASSERT_EQ(answer.count(), 1);
+        EXPECT_EQ(window.Settings.UseSkin, on);
+        const QColor face = on ? window.SkinData1->buttonFace() : desktopFace;
+        if (on) {
+            EXPECT_EQ(window.ui()->ImageEnView1->backgroundColor(), face) << "at once when switched on";
+        }
+        ASSERT_TRUE(waitUntil([&] { return (QApplication::style()->name() == desktopStyle) != on; }, 2000)) << on;
+        pumpFor(50);
+        EXPECT_EQ(window.ui()->ImageEnView1->backgroundColor(), face) << on;
+        TFormOptions later(
+            window.Settings, window.Settings.UseSkin, [](const QString &text) { return text; }, &window);
+        later.show();
+        EXPECT_EQ(later.palette().color(QPalette::Button), face) << "a dialog opened afterwards, skin " << on;
+    }
 }
 }

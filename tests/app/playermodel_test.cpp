@@ -343,6 +343,10 @@ void PlayerModelTest::step(std::mt19937 &random)
         if (!menuShown())
             break;
         static const QPointF centres[] = { { 360, 160 }, { 360, 288 }, { 360, 416 } };
+        // A click in the first moments of a menu may be lost (its buttons are not known yet).
+        pump(300);
+        if (!menuShown())
+            break;
         const int button = pick(3);
         const QPointF at = ui().ImageEnView1->mapToView(centres[button]);
         command("button " + std::to_string(button + 1), [&] {
@@ -494,6 +498,8 @@ TEST_F(PlayerInterplayTest, PauseRightAfterAJumpWhilePlayingShowsTheLanding)
         m_window->BoxMenuChange(1);
         m_window->ButtonPlayPauseClick();
         ASSERT_TRUE(waitUntil([this] { return menuShown(); }, 3000)) << delayMs;
+        // A click in the first moments of a menu may be lost (its buttons are not known yet).
+        pump(300);
     }
 }
 }

@@ -1,6 +1,6 @@
 // Writes a screenshot of every window of the program in each shipped language into the folder
 // given as the first argument, the disc folder as the second, so that clipped or colliding texts
-// can be seen. Run it under a real X server:
+// can be seen; a third argument "skin" shows the program's own look. Run it under a real X server:
 //   xvfb-run -a -s "-screen 0 1400x900x24" build/release/bin/stillmark_window_shots shots build/release/testdiscs
 
 #include <cstdio>
@@ -51,6 +51,8 @@ int main(int argc, char *argv[])
     const QStringList args = QApplication::arguments();
     const QDir folder(args.value(1, QStringLiteral(".")));
     const QString discs = args.value(2);
+    // A third argument "skin" takes every picture with the program's own look.
+    const bool skin = args.value(3) == QLatin1String("skin");
     QDir().mkpath(folder.path());
     bool ok = true;
     for (const QString language : { "English", "German", "Russian", "Arabic" }) {
@@ -59,17 +61,19 @@ int main(int argc, char *argv[])
             QSettings settings(home.filePath("user.conf"), QSettings::IniFormat);
             settings.setValue("Options/Language", language);
             settings.setValue("Options/FirstStart", 0);
+            settings.setValue("Options/UseSkin", skin ? 1 : 0);
         }
         TForm_Stillmark window(
             SettingsStore(home.filePath("user.conf"), home.filePath("machine.conf"), home.filePath("Pictures")));
         window.show();
+        pumpFor(400);
         if (!discs.isEmpty()) {
             window.OpenDisc(discs + QStringLiteral("/pal"));
             waitUntil([&] { return !window.ui()->ImageEnView1->videoFrame().isNull(); }, 3000);
             pumpFor(300);
             window.ButtonPlayPauseClick();
         }
-        const QString tag = language.toLower();
+        const QString tag = language.toLower() + (skin ? QStringLiteral("_skin") : QString());
         ok = save(window, folder, "main_" + tag) && ok;
         window.ui()->ComboBoxSpeed->showPopup();
         ok = save(*window.ui()->ComboBoxSpeed->view()->window(), folder, "speedlist_" + tag) && ok;
