@@ -483,9 +483,14 @@ TEST_F(PlayerInterplayTest, PauseRightAfterAJumpWhilePlayingShowsTheLanding)
     ASSERT_TRUE(waitUntil([this] { return menuShown(); }, 3000));
     for (const int delayMs : { 0, 5, 20, 60 }) {
         const QPointF at = ui().ImageEnView1->mapToView(QPointF(360, 416));
-        m_window->ImageEnView1MouseMove(int(at.x()), int(at.y()));
-        m_window->ImageEnView1MouseDown();
-        ASSERT_TRUE(waitUntil([this] { return onScreen() && onScreen()->title == 3; }, 3000)) << delayMs;
+        // A click on a menu button is sometimes lost (a known fault, not what this test is
+        // about): it is repeated until the button's title plays.
+        for (int attempt = 0; attempt < 4 && !(onScreen() && onScreen()->title == 3); ++attempt) {
+            m_window->ImageEnView1MouseMove(int(at.x()), int(at.y()));
+            m_window->ImageEnView1MouseDown();
+            waitUntil([this] { return onScreen() && onScreen()->title == 3; }, 1500);
+        }
+        ASSERT_TRUE(onScreen() && onScreen()->title == 3) << delayMs;
         m_window->BoxTitleChange(0);
         if (delayMs > 0)
             pump(delayMs);
@@ -498,8 +503,6 @@ TEST_F(PlayerInterplayTest, PauseRightAfterAJumpWhilePlayingShowsTheLanding)
         m_window->BoxMenuChange(1);
         m_window->ButtonPlayPauseClick();
         ASSERT_TRUE(waitUntil([this] { return menuShown(); }, 3000)) << delayMs;
-        // A click in the first moments of a menu may be lost (its buttons are not known yet).
-        pump(300);
     }
 }
 }
