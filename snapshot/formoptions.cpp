@@ -70,11 +70,6 @@ QString TFormOptions::extensionOfCaption(const QString &caption)
     return caption.mid(1, close < 1 ? -1 : close - 1).toLower();
 }
 
-QString TFormOptions::withSeparator(const QString &folder)
-{
-    return withTrailingSeparator(folder);
-}
-
 void TFormOptions::FormShow()
 {
     m_ui->RadioManually->setChecked(m_options.SaveMode);
@@ -116,7 +111,8 @@ void TFormOptions::RadioManuallyClick()
 void TFormOptions::BtnOkClick()
 {
     m_options.SaveMode = m_ui->RadioManually->isChecked();
-    m_options.Path = withSeparator(m_ui->JvDirectoryEdit1->text());
+    // The same separator rule as the settings: a "/" unless empty or already there.
+    m_options.Path = withTrailingSeparator(m_ui->JvDirectoryEdit1->text());
     m_options.Extension = extensionOfCaption(m_ui->ComboBox1->currentText());
     m_options.ExtenInd = m_ui->ComboBox1->currentIndex() + 1;
     m_options.SaveName = m_ui->EditSaveName->text();

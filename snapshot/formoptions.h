@@ -32,8 +32,6 @@ public:
 
     /// The extension a file-type caption stands for: its code between "(" and ")", lower case.
     static QString extensionOfCaption(const QString &caption);
-    /// A folder text as stored: a "/" is added unless it is empty or ends with one.
-    static QString withSeparator(const QString &folder);
 
 protected:
     void showEvent(QShowEvent *event) override;
