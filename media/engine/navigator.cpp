@@ -149,6 +149,7 @@ void Navigator::startJump(const Command &command)
             s.seeks.finish(false);
         return;
     }
+    m_jumpBeforeCell = command;
     if (command.kind == Command::Kind::PlayTime) {
         m_pendingSeek = command;
         m_searched = false;
@@ -301,6 +302,8 @@ void Navigator::onCellChange()
     }
     m_navActive = true;
     m_navStopped = false;
+    m_jumpBeforeCell.reset();
+    m_jumpRestarted = false;
     mediaLog(LogLevel::Debug, "cell change: title " + std::to_string(m_title));
     {
         std::unique_lock lock(s.mutex);
@@ -382,6 +385,20 @@ void Navigator::onStop()
     // The disc's own program has finished: the end of the disc.
     mediaLog(LogLevel::Debug, "the disc's program stopped");
     m_navStopped = true;
+    if (m_jumpBeforeCell && !m_jumpRestarted) {
+        // The program ended while the jump was on its way; the jump still stands.
+        const Command jump = *m_jumpBeforeCell;
+        bool current = false;
+        {
+            std::lock_guard lock(s.mutex);
+            current = jump.generation == s.generation;
+        }
+        if (current) {
+            m_jumpRestarted = true;
+            startJump(jump);
+            return;
+        }
+    }
     std::unique_lock lock(s.mutex);
     if (m_reverse.reading()) {
         // The title's last unit ends here; backwards play goes on before it.

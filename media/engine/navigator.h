@@ -96,6 +96,10 @@ private:
     bool m_navActive = false;
     /// After the disc's program ends the navigator has no position to search from.
     bool m_navStopped = false;
+    /// A jump that has not reached its first cell yet; a stop before that cell means the
+    /// disc's program had ended before the jump, which then has to start it afresh.
+    std::optional<Command> m_jumpBeforeCell;
+    bool m_jumpRestarted = false;
     /// The navigator holds a still or waits until told to go on; a jump must tell it first.
     bool m_held = false;
     int m_nops = 0;
