@@ -3,20 +3,17 @@
 #include <QString>
 
 #include "capture.h"
+#include "findframesettings.h"
 #include "links.h"
 #include "snapshotoptions.h"
 
 /// The user's persisted options. Loaded once while the main window is built and written once
 /// when it closes; in between only the dialogs change it, in memory. UI thread only.
-struct AppSettings : SnapshotOptions
+struct AppSettings : SnapshotOptions, FindFrameSettings
 {
     QString Language = QStringLiteral("English");
     bool FirstStart = true;
     bool UseSkin = false;
-    int FramesNumb = 10;
-    int FramesPerSec = 25;
-    int PreviewWidth = 300;
-    int PreviewHeight = 300;
 };
 
 /// Reads and writes AppSettings as section "Options" of an INI-style store: the user's file,

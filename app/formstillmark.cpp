@@ -148,6 +148,8 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     connect(m_ui->Recommendations1, &QAction::triggered, this, &TForm_Stillmark::Recommendations1Click);
     connect(m_ui->Getsnapshotfrom1, &QAction::triggered, this, &TForm_Stillmark::Getsnapshotfrom1Click);
     connect(m_ui->ButtonSnapshot, &QToolButton::clicked, this, &TForm_Stillmark::ButtonSnapshotClick);
+    connect(m_ui->JvSpeedButtonLeft, &QToolButton::clicked, this, &TForm_Stillmark::JvSpeedButtonLeftClick);
+    connect(m_ui->JvSpeedButtonRight, &QToolButton::clicked, this, &TForm_Stillmark::JvSpeedButtonRightClick);
     connect(m_ui->OptionsButton, &QToolButton::clicked, this, &TForm_Stillmark::OptionsButtonClick);
     connect(m_timer2, &QTimer::timeout, this, &TForm_Stillmark::Timer2Timer);
     connect(m_ui->OpenOutputfolder1, &QAction::triggered, this, &TForm_Stillmark::OpenOutputfolder1Click);

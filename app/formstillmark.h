@@ -105,6 +105,10 @@ public:
     void Stop1Click();
     void ImageEnView1DShowEvent();
 
+    // Frame search.
+    void JvSpeedButtonLeftClick();
+    void JvSpeedButtonRightClick();
+
     // Snapshots and their options.
     void OptionsButtonClick();
     /// The program's own look, on while Settings.UseSkin says so.
@@ -145,6 +149,9 @@ private:
     /// Runs a handler's work; a failure is shown as `what` (translated) and the error's text.
     template<class Work> void reportFailure(const char *what, Work &&work);
     void openStartDisc();
+    /// Opens the Find Frame dialog searching forwards or backwards; a frame picked there
+    /// becomes the view's picture for the next snapshot.
+    void runFrameSearch(bool forward);
     void keepTransportLeftToRight();
     /// Switches the skin to the UseSkin setting (after the Options dialog and in FormShow).
     void applySkinChoice();

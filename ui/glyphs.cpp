@@ -63,6 +63,17 @@ QIcon pause()
     return QIcon(pm);
 }
 
+QIcon stop()
+{
+    QPixmap pm = canvas();
+    QPainter p(&pm);
+    prepare(p);
+    p.setPen(QPen(QColor(120, 30, 30), 1));
+    p.setBrush(QColor(200, 60, 60));
+    p.drawRoundedRect(QRectF(5, 5, 14, 14), 2, 2);
+    return QIcon(pm);
+}
+
 QIcon snapshot()
 {
     QPixmap pm = canvas();

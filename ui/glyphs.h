@@ -11,6 +11,7 @@ namespace Glyphs
 QIcon disc();
 QIcon play();
 QIcon pause();
+QIcon stop();
 QIcon snapshot();
 QIcon options();
 QIcon fit();

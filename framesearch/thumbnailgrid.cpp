@@ -1,0 +1,230 @@
+#include "thumbnailgrid.h"
+
+#include <algorithm>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace
+{
+/// Space around each thumbnail, room for its shadow and the selection mark.
+constexpr int Gap = 18;
+constexpr size_t CacheLimitBytes = size_t(64) << 20;
+const QColor Ground(0xf4, 0xf5, 0xf7);
+
+void drawSoftShadow(QPainter &painter, const QRect &picture)
+{
+    // Layers that widen and fade give a blurred edge without blurring anything.
+    painter.setPen(Qt::NoPen);
+    const QRect cast = picture.translated(2, 3);
+    for (int spread = 6; spread >= 1; --spread) {
+        painter.setBrush(QColor(0, 0, 0, 9 + (6 - spread) * 5));
+        painter.drawRoundedRect(cast.adjusted(-spread, -spread, spread, spread), spread, spread);
+    }
+}
+}
+
+ThumbnailGrid::ThumbnailGrid(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    // Frames read in time order, whatever the language's direction, like the ruler.
+    setLayoutDirection(Qt::LeftToRight);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(Gap + m_thumbSize.height() / 4);
+    updateScrollBars();
+}
+
+void ThumbnailGrid::clear()
+{
+    m_store.clear();
+    m_cache.clear();
+    m_cached.clear();
+    m_cacheBytes = 0;
+    m_selected = -1;
+    updateScrollBars();
+    viewport()->update();
+}
+
+int ThumbnailGrid::appendImage(const QImage &image)
+{
+    const int index = m_store.append(image);
+    updateScrollBars();
+    if (cellRect(index).intersects(viewport()->rect()))
+        viewport()->update();
+    return index;
+}
+
+void ThumbnailGrid::setSelectedIndex(int index)
+{
+    if (index < -1 || index >= count() || index == m_selected)
+        return;
+    m_selected = index;
+    viewport()->update();
+    emit selectionChanged(index);
+}
+
+void ThumbnailGrid::selectLast()
+{
+    if (count() == 0)
+        return;
+    setSelectedIndex(count() - 1);
+    const QRect cell = cellRect(m_selected).adjusted(-Gap / 2, -Gap / 2, Gap / 2, Gap / 2);
+    QScrollBar *bar = verticalScrollBar();
+    if (cell.bottom() > viewport()->height())
+        bar->setValue(bar->value() + cell.bottom() - viewport()->height());
+    else if (cell.top() < 0)
+        bar->setValue(bar->value() + cell.top());
+}
+
+void ThumbnailGrid::setThumbWidth(int width)
+{
+    m_thumbSize.setWidth(std::max(1, width));
+    thumbSizeChanged();
+}
+
+void ThumbnailGrid::setThumbHeight(int height)
+{
+    m_thumbSize.setHeight(std::max(1, height));
+    thumbSizeChanged();
+}
+
+void ThumbnailGrid::thumbSizeChanged()
+{
+    m_cache.clear();
+    m_cached.clear();
+    m_cacheBytes = 0;
+    verticalScrollBar()->setSingleStep(Gap + m_thumbSize.height() / 4);
+    updateScrollBars();
+    viewport()->repaint();
+}
+
+int ThumbnailGrid::columns() const
+{
+    return std::max(1, (viewport()->width() - Gap) / (m_thumbSize.width() + Gap));
+}
+
+QRect ThumbnailGrid::cellRect(int index) const
+{
+    const int perRow = columns();
+    const int x = Gap + (index % perRow) * (m_thumbSize.width() + Gap) - horizontalScrollBar()->value();
+    const int y = Gap + (index / perRow) * (m_thumbSize.height() + Gap) - verticalScrollBar()->value();
+    return { x, y, m_thumbSize.width(), m_thumbSize.height() };
+}
+
+QRect ThumbnailGrid::thumbnailRect(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    const QRect cell = cellRect(index);
+    const auto found = m_cached.find(index);
+    const QSize size = found != m_cached.end()
+        ? found->second->second.size()
+        : m_store.size(index).scaled(m_thumbSize, Qt::KeepAspectRatio);
+    return { cell.x() + (cell.width() - size.width()) / 2, cell.y() + (cell.height() - size.height()) / 2,
+        size.width(), size.height() };
+}
+
+int ThumbnailGrid::indexAt(const QPoint &point) const
+{
+    const int perRow = columns();
+    const int x = point.x() + horizontalScrollBar()->value() - Gap / 2;
+    const int y = point.y() + verticalScrollBar()->value() - Gap / 2;
+    if (x < 0 || y < 0)
+        return -1;
+    const int column = x / (m_thumbSize.width() + Gap);
+    const int row = y / (m_thumbSize.height() + Gap);
+    if (column >= perRow)
+        return -1;
+    const int index = row * perRow + column;
+    return index < count() && cellRect(index).adjusted(-Gap / 2, -Gap / 2, Gap / 2, Gap / 2).contains(point) ? index
+                                                                                                              : -1;
+}
+
+void ThumbnailGrid::updateScrollBars()
+{
+    const int perRow = columns();
+    const int rows = (count() + perRow - 1) / perRow;
+    const int contentHeight = Gap + rows * (m_thumbSize.height() + Gap);
+    const int contentWidth = 2 * Gap + m_thumbSize.width();
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, contentHeight - viewport()->height()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setRange(0, std::max(0, contentWidth - viewport()->width()));
+}
+
+const QImage &ThumbnailGrid::thumbnail(int index)
+{
+    if (const auto found = m_cached.find(index); found != m_cached.end()) {
+        m_cache.splice(m_cache.begin(), m_cache, found->second);
+        return found->second->second;
+    }
+    QImage thumb
+        = m_store.image(index).scaled(m_thumbSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_cacheBytes += size_t(thumb.sizeInBytes());
+    m_cache.emplace_front(index, std::move(thumb));
+    m_cached[index] = m_cache.begin();
+    // Keep at least what one screen shows, whatever its size.
+    while (m_cacheBytes > CacheLimitBytes && m_cache.size() > 64) {
+        m_cacheBytes -= size_t(m_cache.back().second.sizeInBytes());
+        m_cached.erase(m_cache.back().first);
+        m_cache.pop_back();
+    }
+    return m_cache.front().second;
+}
+
+void ThumbnailGrid::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), Ground);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int perRow = columns();
+    const int rowHeight = m_thumbSize.height() + Gap;
+    const int firstRow = std::max(0, (verticalScrollBar()->value() - Gap) / rowHeight);
+    const int lastRow = (verticalScrollBar()->value() + viewport()->height()) / rowHeight;
+    const int end = std::min(count(), (lastRow + 1) * perRow);
+    for (int index = firstRow * perRow; index < end; ++index) {
+        const QRect cell = cellRect(index);
+        if (!cell.adjusted(-Gap, -Gap, Gap, Gap).intersects(event->rect()))
+            continue;
+        const QImage &thumb = thumbnail(index);
+        const QRect picture(cell.x() + (cell.width() - thumb.width()) / 2,
+            cell.y() + (cell.height() - thumb.height()) / 2, thumb.width(), thumb.height());
+        if (index == m_selected) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(palette().color(QPalette::Highlight));
+            painter.drawRoundedRect(picture.adjusted(-6, -6, 6, 6), 5, 5);
+        } else {
+            drawSoftShadow(painter, picture);
+        }
+        painter.drawImage(picture.topLeft(), thumb);
+    }
+}
+
+void ThumbnailGrid::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int index = indexAt(event->position().toPoint());
+    if (index >= 0)
+        setSelectedIndex(index);
+}
+
+void ThumbnailGrid::keyPressEvent(QKeyEvent *event)
+{
+    event->ignore();
+}
+
+void ThumbnailGrid::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void ThumbnailGrid::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
