@@ -44,9 +44,9 @@ TFormFindFrame::TFormFindFrame(
     m_ui->JvSpeedButtonStop->setIcon(Glyphs::stop());
     m_ui->SpinEditFrames->setRange(INT_MIN, INT_MAX);
     m_ui->BitBtn2->setAutoDefault(false);
-    for (QWidget *anchored : std::initializer_list<QWidget *> { m_ui->LabelFrameDir, m_ui->ComboBoxFrameDir,
-             m_ui->LabelFramesPerSec, m_ui->EditFramesPerSec, m_ui->LabelWidth, m_ui->EditWidth, m_ui->LabelHeight,
-             m_ui->EditHeight })
+    for (QWidget *anchored :
+        std::initializer_list<QWidget *> { m_ui->LabelFrameDir, m_ui->ComboBoxFrameDir, m_ui->LabelFramesPerSec,
+            m_ui->EditFramesPerSec, m_ui->LabelWidth, m_ui->EditWidth, m_ui->LabelHeight, m_ui->EditHeight })
         anchored->setProperty(AnchorProperty, anchored->x());
 
     m_ui->SpinEditFrames->setValue(m_settings.FramesNumb);
@@ -192,8 +192,8 @@ void TFormFindFrame::placeControls()
 void TFormFindFrame::showEvent(QShowEvent *event)
 {
     // Translated texts may be longer than the designed ones.
-    for (QLabel *label : { m_ui->LabelFrameDir, m_ui->LabelFramesPerSec, m_ui->LabelWidth, m_ui->LabelHeight,
-             m_ui->Label1 })
+    for (QLabel *label :
+        { m_ui->LabelFrameDir, m_ui->LabelFramesPerSec, m_ui->LabelWidth, m_ui->LabelHeight, m_ui->Label1 })
         label->adjustSize();
     placeControls();
     QDialog::showEvent(event);

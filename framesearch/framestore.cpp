@@ -53,9 +53,9 @@ size_t imageBytes(const QImage &image)
 }
 }
 
-FrameStore::FrameStore()
+FrameStore::FrameStore(const QString &folder)
 {
-    openFile();
+    openFile(folder.isEmpty() ? QDir::tempPath() : folder);
     m_writer = std::thread([this] { writeLoop(); });
     pthread_setname_np(m_writer.native_handle(), "framestore");
 }
@@ -72,10 +72,10 @@ FrameStore::~FrameStore()
         ::close(m_fd);
 }
 
-void FrameStore::openFile()
+void FrameStore::openFile(const QString &folder)
 {
     // Unlinked at once: the file goes with the store, even when the program dies.
-    QByteArray pattern = QDir(QDir::tempPath()).filePath(QStringLiteral("stillmark-frames-XXXXXX")).toLocal8Bit();
+    QByteArray pattern = QDir(folder).filePath(QStringLiteral("stillmark-frames-XXXXXX")).toLocal8Bit();
     m_fd = ::mkstemp(pattern.data());
     if (m_fd >= 0)
         ::unlink(pattern.constData());

@@ -16,7 +16,8 @@
 class FrameStore
 {
 public:
-    FrameStore();
+    /// The temporary file goes into `folder`, by default the system's temporary folder.
+    explicit FrameStore(const QString &folder = {});
     ~FrameStore();
     FrameStore(const FrameStore &) = delete;
     FrameStore &operator=(const FrameStore &) = delete;
@@ -50,7 +51,7 @@ private:
     };
 
     void writeLoop();
-    void openFile();
+    void openFile(const QString &folder);
     std::vector<char> compress(const QImage &image, bool &compressed) const;
     QImage decompress(const Entry &entry, const char *data, size_t size) const;
 

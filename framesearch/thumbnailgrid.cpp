@@ -121,11 +121,10 @@ QRect ThumbnailGrid::thumbnailRect(int index) const
         return {};
     const QRect cell = cellRect(index);
     const auto found = m_cached.find(index);
-    const QSize size = found != m_cached.end()
-        ? found->second->second.size()
-        : m_store.size(index).scaled(m_thumbSize, Qt::KeepAspectRatio);
-    return { cell.x() + (cell.width() - size.width()) / 2, cell.y() + (cell.height() - size.height()) / 2,
-        size.width(), size.height() };
+    const QSize size = found != m_cached.end() ? found->second->second.size()
+                                               : m_store.size(index).scaled(m_thumbSize, Qt::KeepAspectRatio);
+    return { cell.x() + (cell.width() - size.width()) / 2, cell.y() + (cell.height() - size.height()) / 2, size.width(),
+        size.height() };
 }
 
 int ThumbnailGrid::indexAt(const QPoint &point) const
@@ -141,7 +140,7 @@ int ThumbnailGrid::indexAt(const QPoint &point) const
         return -1;
     const int index = row * perRow + column;
     return index < count() && cellRect(index).adjusted(-Gap / 2, -Gap / 2, Gap / 2, Gap / 2).contains(point) ? index
-                                                                                                              : -1;
+                                                                                                             : -1;
 }
 
 void ThumbnailGrid::updateScrollBars()
@@ -162,8 +161,7 @@ const QImage &ThumbnailGrid::thumbnail(int index)
         m_cache.splice(m_cache.begin(), m_cache, found->second);
         return found->second->second;
     }
-    QImage thumb
-        = m_store.image(index).scaled(m_thumbSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage thumb = m_store.image(index).scaled(m_thumbSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     m_cacheBytes += size_t(thumb.sizeInBytes());
     m_cache.emplace_front(index, std::move(thumb));
     m_cached[index] = m_cache.begin();

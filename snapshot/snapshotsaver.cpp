@@ -17,8 +17,13 @@ bool SnapshotSaver::capture(bool &framePicked, const SnapshotOptions &options)
 {
     QImage picture = m_view->picture();
     if (framePicked) {
+        // A picked frame came through this routine during the search: it carries the geometry
+        // and the flips already, and flipping it again would undo them.
         framePicked = false;
-    } else if (QImage grabbed = m_grab ? m_grab() : QImage(); !grabbed.isNull()) {
+        m_view->setVideoFrame(QImage());
+        return true;
+    }
+    if (QImage grabbed = m_grab ? m_grab() : QImage(); !grabbed.isNull()) {
         // The grab takes the picture's present size, so a geometry kept since the last Play
         // stays.
         Snapshot::resample(grabbed, picture.width(), picture.height());
