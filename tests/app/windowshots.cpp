@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "formabout.h"
+#include "formfindframe.h"
 #include "formhelp.h"
 #include "formoptions.h"
 #include "formrecom.h"
@@ -22,6 +23,7 @@
 #include "playback/discopendialog.h"
 #include "playback/formsetposition.h"
 #include "savedialog.h"
+#include "ui_formfindframe.h"
 #include "ui_formstillmark.h"
 #include "windowtesting.h"
 
@@ -78,6 +80,28 @@ int main(int argc, char *argv[])
         window.ui()->ComboBoxSpeed->showPopup();
         ok = save(*window.ui()->ComboBoxSpeed->view()->window(), folder, "speedlist_" + tag) && ok;
         window.ui()->ComboBoxSpeed->hidePopup();
+
+        if (!discs.isEmpty()) {
+            // The Find Frame dialog after a search each way, opened from the window's buttons.
+            for (const bool forward : { true, false }) {
+                ModalAnswerer answer([&](QWidget *dialog) {
+                    auto *find = qobject_cast<TFormFindFrame *>(dialog);
+                    if (!find) {
+                        dialog->close();
+                        return;
+                    }
+                    find->ui()->SpinEditFrames->setValue(forward ? 14 : 9);
+                    find->ui()->JvSpeedButtonStart->click();
+                    waitUntil([&] { return find->ui()->JvSpeedButtonStart->isEnabled(); }, 20000);
+                    ok = save(*find, folder, (forward ? "findframe_forward_" : "findframe_backward_") + tag) && ok;
+                    find->reject();
+                });
+                if (forward)
+                    window.JvSpeedButtonRightClick();
+                else
+                    window.JvSpeedButtonLeftClick();
+            }
+        }
 
         TFormHelp help(language, window.Links, &window);
         ok = shoot(window, help, folder, "help_" + tag) && ok;
