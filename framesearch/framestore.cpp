@@ -81,6 +81,12 @@ void FrameStore::openFile(const QString &folder)
         ::unlink(pattern.constData());
 }
 
+size_t FrameStore::storedBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return size_t(m_fileEnd) + m_blobBytes;
+}
+
 bool FrameStore::usesFile() const
 {
     std::lock_guard lock(m_mutex);

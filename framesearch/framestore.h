@@ -34,6 +34,8 @@ public:
     /// Bytes held in memory for the frames: those still waiting for the writer, and the
     /// compressed ones kept in memory when the file failed.
     size_t memoryBytes() const;
+    /// Bytes the compressed copies take, in the file and in memory.
+    size_t storedBytes() const;
     /// False once the temporary file could not be made or written.
     bool usesFile() const;
 

@@ -7,8 +7,8 @@
 
 #include "formfindframe.h"
 #include "mediaengine.h"
-#include "thumbnailgrid.h"
 #include "threadtimer.h"
+#include "thumbnailgrid.h"
 #include "ui_formfindframe.h"
 #include "windowfixture.h"
 

@@ -61,7 +61,8 @@ const QStringList kRequiredTranslations { "FormSetPosition.Caption", "FormAbout.
 // The designed windows, by the name the Translations section addresses them with.
 const QList<QPair<QString, QString>> kWindowForms { { "Form_Stillmark", "app/formstillmark.ui" },
     { "FormSetPosition", "playback/formsetposition.ui" }, { "FormAbout", "ui/dialogs/formabout.ui" },
-    { "FormHelp", "ui/dialogs/formhelp.ui" }, { "FormRecom", "ui/dialogs/formrecom.ui" } };
+    { "FormHelp", "ui/dialogs/formhelp.ui" }, { "FormRecom", "ui/dialogs/formrecom.ui" },
+    { "FormFindFrame", "framesearch/formfindframe.ui" } };
 
 // Components the main window names in code rather than in its form.
 const QStringList kComponentsNamedInCode { "Timer1", "Timer2", "ThreadTimer3", "PopupMenuDisc", "SaveDialog1",
@@ -96,8 +97,8 @@ std::string joined(const QSet<QString> &keys)
 struct FormInfo
 {
     QSet<QString> components;
-    // Number of designed items per combo box or list.
-    QHash<QString, int> itemCounts;
+    // Designed items per combo box or list.
+    QHash<QString, QStringList> items;
 };
 
 FormInfo readForm(const QString &relativePath)
@@ -108,6 +109,7 @@ FormInfo readForm(const QString &relativePath)
         return info;
     QXmlStreamReader xml(&file);
     QStringList openWidgets;
+    bool inItem = false;
     while (!xml.atEnd()) {
         xml.readNext();
         const QString tag = xml.name().toString();
@@ -117,8 +119,10 @@ FormInfo readForm(const QString &relativePath)
             openWidgets.append(name);
         } else if (xml.isEndElement() && (tag == u"widget" || tag == u"action")) {
             openWidgets.removeLast();
-        } else if (xml.isStartElement() && tag == u"item" && !openWidgets.isEmpty()) {
-            ++info.itemCounts[openWidgets.last().toCaseFolded()];
+        } else if (tag == u"item" && !openWidgets.isEmpty()) {
+            inItem = xml.isStartElement();
+        } else if (xml.isStartElement() && tag == u"string" && inItem) {
+            info.items[openWidgets.last().toCaseFolded()].append(xml.readElementText());
         }
     }
     return info;
@@ -193,9 +197,10 @@ TEST_P(ShippedLanguageFile, AddressesOnlyExistingWindowsAndComponentsWithWholeLi
         if (path[2].compare(u"Items", Qt::CaseInsensitive) == 0) {
             // A list value with an item too few or too many shifts the meaning of every position.
             const QStringList items = file.value(QStringLiteral("Translations"), key).value_or(QString()).split(u',');
-            EXPECT_EQ(items.size(), form.itemCounts.value(component)) << key.toStdString();
-            for (const QString &item : items)
-                EXPECT_FALSE(item.trimmed().isEmpty()) << key.toStdString();
+            const QStringList designed = form.items.value(component);
+            EXPECT_EQ(items.size(), designed.size()) << key.toStdString();
+            for (qsizetype i = 0; i < items.size() && i < designed.size(); ++i)
+                EXPECT_EQ(items[i].trimmed().isEmpty(), designed[i].isEmpty()) << key.toStdString() << " item " << i;
         }
     }
 }
