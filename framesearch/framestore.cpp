@@ -128,9 +128,9 @@ int FrameStore::count() const
 
 void FrameStore::clear()
 {
-    std::lock_guard lock(m_mutex);
-    // A compression under way belongs to the old generation and is dropped when it ends.
-    ++m_generation;
+    std::unique_lock lock(m_mutex);
+    // At most one frame's compression to wait for; then nothing refers to the old frames.
+    m_changed.wait(lock, [this] { return !m_busy; });
     m_entries.clear();
     m_queue.clear();
     m_pendingBytes = 0;
@@ -158,34 +158,36 @@ void FrameStore::writeLoop()
             return;
         const int index = m_queue.front();
         m_queue.pop_front();
-        const uint64_t generation = m_generation;
+        // A clear waits while a frame is under way, so `index` stays valid to the end.
+        m_busy = true;
         const QImage image = m_entries[size_t(index)].pending;
         lock.unlock();
         bool compressed = true;
         std::vector<char> packed = compress(image, compressed);
         lock.lock();
-        if (generation != m_generation)
-            continue;
+        const int fd = m_fd;
+        const int64_t offset = m_fileEnd;
+        if (fd >= 0)
+            m_fileEnd += int64_t(packed.size());
+        lock.unlock();
+        // Appending and reading other frames go on meanwhile.
+        const bool written = fd >= 0 && ::pwrite(fd, packed.data(), packed.size(), offset) == ssize_t(packed.size());
+        lock.lock();
         Entry &entry = m_entries[size_t(index)];
-        // Written under the lock, so a clear can never interleave with a write.
-        bool written = false;
-        if (m_fd >= 0) {
-            const ssize_t done = ::pwrite(m_fd, packed.data(), packed.size(), m_fileEnd);
-            written = done == ssize_t(packed.size());
-            if (written) {
-                entry.offset = m_fileEnd;
-                m_fileEnd += int64_t(packed.size());
-            }
-        }
         entry.size = packed.size();
         entry.compressed = compressed;
-        if (!written) {
+        if (written) {
+            entry.offset = offset;
+        } else {
             // A full or missing temporary folder: keep the frames compressed in memory.
+            if (fd >= 0)
+                m_fileEnd = offset;
             m_blobBytes += packed.size();
             entry.blob = std::move(packed);
         }
         m_pendingBytes -= imageBytes(entry.pending);
         entry.pending = QImage();
+        m_busy = false;
         m_changed.notify_all();
     }
 }

@@ -63,7 +63,8 @@ private:
     std::deque<int> m_queue;
     size_t m_pendingBytes = 0;
     size_t m_blobBytes = 0;
-    uint64_t m_generation = 0;
+    /// The writer is on a frame; its entry must stay.
+    bool m_busy = false;
     int m_fd = -1;
     int64_t m_fileEnd = 0;
     bool m_quit = false;

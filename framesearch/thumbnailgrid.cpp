@@ -14,16 +14,9 @@ constexpr int Gap = 18;
 constexpr size_t CacheLimitBytes = size_t(64) << 20;
 const QColor Ground(0xf4, 0xf5, 0xf7);
 
-void drawSoftShadow(QPainter &painter, const QRect &picture)
-{
-    // Layers that widen and fade give a blurred edge without blurring anything.
-    painter.setPen(Qt::NoPen);
-    const QRect cast = picture.translated(2, 3);
-    for (int spread = 6; spread >= 1; --spread) {
-        painter.setBrush(QColor(0, 0, 0, 9 + (6 - spread) * 5));
-        painter.drawRoundedRect(cast.adjusted(-spread, -spread, spread, spread), spread, spread);
-    }
-}
+/// How far the shadow reaches past the picture's edge, and how far it falls down and right.
+constexpr int ShadowSpread = 6;
+const QPoint ShadowOffset(2, 3);
 }
 
 ThumbnailGrid::ThumbnailGrid(QWidget *parent)
@@ -53,8 +46,9 @@ int ThumbnailGrid::appendImage(const QImage &image)
 {
     const int index = m_store.append(image);
     updateScrollBars();
-    if (cellRect(index).intersects(viewport()->rect()))
-        viewport()->update();
+    const QRect cell = cellRect(index).adjusted(-Gap, -Gap, Gap, Gap);
+    if (cell.intersects(viewport()->rect()))
+        viewport()->update(cell);
     return index;
 }
 
@@ -155,6 +149,25 @@ void ThumbnailGrid::updateScrollBars()
     horizontalScrollBar()->setRange(0, std::max(0, contentWidth - viewport()->width()));
 }
 
+const QImage &ThumbnailGrid::shadowFor(const QSize &size)
+{
+    if (size == m_shadowSize)
+        return m_shadow;
+    m_shadowSize = size;
+    m_shadow = QImage(size + QSize(2 * ShadowSpread, 2 * ShadowSpread), QImage::Format_ARGB32_Premultiplied);
+    m_shadow.fill(Qt::transparent);
+    QPainter painter(&m_shadow);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    // Layers that widen and fade give a blurred edge without blurring anything.
+    const QRect picture(QPoint(ShadowSpread, ShadowSpread), size);
+    for (int spread = ShadowSpread; spread >= 1; --spread) {
+        painter.setBrush(QColor(0, 0, 0, 9 + (ShadowSpread - spread) * 5));
+        painter.drawRoundedRect(picture.adjusted(-spread, -spread, spread, spread), spread, spread);
+    }
+    return m_shadow;
+}
+
 const QImage &ThumbnailGrid::thumbnail(int index)
 {
     if (const auto found = m_cached.find(index); found != m_cached.end()) {
@@ -178,7 +191,6 @@ void ThumbnailGrid::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), Ground);
-    painter.setRenderHint(QPainter::Antialiasing);
     const int perRow = columns();
     const int rowHeight = m_thumbSize.height() + Gap;
     const int firstRow = std::max(0, (verticalScrollBar()->value() - Gap) / rowHeight);
@@ -192,11 +204,14 @@ void ThumbnailGrid::paintEvent(QPaintEvent *event)
         const QRect picture(cell.x() + (cell.width() - thumb.width()) / 2,
             cell.y() + (cell.height() - thumb.height()) / 2, thumb.width(), thumb.height());
         if (index == m_selected) {
+            painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
             painter.setBrush(palette().color(QPalette::Highlight));
             painter.drawRoundedRect(picture.adjusted(-6, -6, 6, 6), 5, 5);
+            painter.setRenderHint(QPainter::Antialiasing, false);
         } else {
-            drawSoftShadow(painter, picture);
+            painter.drawImage(
+                picture.topLeft() + ShadowOffset - QPoint(ShadowSpread, ShadowSpread), shadowFor(picture.size()));
         }
         painter.drawImage(picture.topLeft(), thumb);
     }

@@ -59,6 +59,8 @@ private:
     void updateScrollBars();
     void thumbSizeChanged();
     const QImage &thumbnail(int index);
+    /// The shadow under a picture of `size`, drawn once per size.
+    const QImage &shadowFor(const QSize &size);
 
     FrameStore m_store;
     QSize m_thumbSize { 300, 300 };
@@ -67,4 +69,6 @@ private:
     std::list<std::pair<int, QImage>> m_cache;
     std::unordered_map<int, std::list<std::pair<int, QImage>>::iterator> m_cached;
     size_t m_cacheBytes = 0;
+    QImage m_shadow;
+    QSize m_shadowSize;
 };

@@ -21,6 +21,7 @@ void SnapshotClick(benchmark::State &state)
 {
     QTemporaryDir dir;
     TForm_Stillmark window(SettingsStore(dir.path() + "/user.conf", dir.path() + "/m.conf", dir.path() + "/Pictures"));
+    window.Settings.FirstStart = false;
     window.show();
     window.OpenDisc(g_disc);
     QElapsedTimer clock;

@@ -1,7 +1,7 @@
 // Find Frame's costs at 720 x 576.
 //   QT_QPA_PLATFORM=offscreen bin/framesearch_bench DISC_FOLDER
 //     Tick: one grab as the dialog's timer makes it (capture in the real window, append to the
-//       grid, repaint), with median and p99 per grab; 25 grabs a second leave 40 ms each.
+//       grid, repaint) every 40 ms as at 25 grabs a second, with median and p99 per grab.
 //     Keep/*: keeping one grainy video-like frame without loss: our store against PNG at its
 //       fastest level (Qt's writer), and against a plain full-size copy; bytes_per_frame shows
 //       what each keeps.
@@ -63,6 +63,7 @@ void Tick(benchmark::State &state)
 {
     QTemporaryDir dir;
     TForm_Stillmark window(SettingsStore(dir.path() + "/user.conf", dir.path() + "/m.conf", dir.path() + "/Pictures"));
+    window.Settings.FirstStart = false;
     window.show();
     window.OpenDisc(g_disc);
     QElapsedTimer clock;
@@ -74,15 +75,28 @@ void Tick(benchmark::State &state)
     grid.resize(1321, 600);
     grid.show();
     std::vector<double> ms;
+    double capture = 0;
+    double append = 0;
     for (auto _ : state) {
         clock.restart();
         window.CaptureFrame();
+        const double captured = double(clock.nsecsElapsed()) / 1e6;
         grid.appendImage(window.ui()->ImageEnView1->picture());
+        const double appended = double(clock.nsecsElapsed()) / 1e6;
         grid.selectLast();
         grid.viewport()->repaint();
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        capture += captured;
+        append += appended - captured;
+        // Ticks come 40 ms apart, as at 25 grabs a second; the writer works meanwhile.
+        state.PauseTiming();
+        while (clock.elapsed() < 40)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.ResumeTiming();
     }
     percentiles(state, ms);
+    state.counters["capture_ms"] = capture / double(ms.size());
+    state.counters["append_ms"] = append / double(ms.size());
     window.Stop1Click();
 }
 BENCHMARK(Tick)->Unit(benchmark::kMillisecond)->Iterations(500);
