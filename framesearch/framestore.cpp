@@ -7,6 +7,7 @@
 #include <zstd.h>
 
 #include <QDir>
+#include <QStandardPaths>
 
 namespace
 {
@@ -53,9 +54,20 @@ size_t imageBytes(const QImage &image)
 }
 }
 
+namespace
+{
+QString defaultFolder()
+{
+    // Thousands of frames take gigabytes: the cache folder lies on disk, where a temporary
+    // folder may be memory.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return !cache.isEmpty() && QDir().mkpath(cache) ? cache : QDir::tempPath();
+}
+}
+
 FrameStore::FrameStore(const QString &folder)
 {
-    openFile(folder.isEmpty() ? QDir::tempPath() : folder);
+    openFile(folder.isEmpty() ? defaultFolder() : folder);
     m_writer = std::thread([this] { writeLoop(); });
     pthread_setname_np(m_writer.native_handle(), "framestore");
 }

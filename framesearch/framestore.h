@@ -12,11 +12,11 @@
 /// Full-size copies of the frames a search grabbed. A writer thread compresses each one
 /// without loss into a temporary file (in memory when no file can be written), so thousands
 /// of frames cost little memory and each comes back bit for bit. Appending never waits for
-/// the compression unless the writer has fallen far behind.
+/// the compression unless the writer has fallen far behind (256 MiB of frames waiting).
 class FrameStore
 {
 public:
-    /// The temporary file goes into `folder`, by default the system's temporary folder.
+    /// The temporary file goes into `folder`, by default the program's cache folder.
     explicit FrameStore(const QString &folder = {});
     ~FrameStore();
     FrameStore(const FrameStore &) = delete;

@@ -115,8 +115,11 @@ void Navigator::handleCommand(const Command &command)
         return;
     case Command::Kind::Activate:
         if (pci_t *pci = dvdnav_get_current_nav_pci(m_nav); pci && m_navActive && pci->hli.hl_gi.hli_ss != 0) {
+            // Only a button whose command jumps moves the navigator (it says so with a hop);
+            // one that sets a register or leads where the menu already is changes nothing,
+            // and the menu must stay as it is, ready for the next press.
             if (dvdnav_button_activate(m_nav, pci) == DVDNAV_STATUS_OK)
-                adoptJump();
+                m_buttonJumpPending = true;
         }
         return;
     case Command::Kind::Reverse:
@@ -131,6 +134,7 @@ void Navigator::handleCommand(const Command &command)
 
 void Navigator::startJump(const Command &command)
 {
+    m_buttonJumpPending = false;
     m_generation = command.generation;
     m_ended = false;
     m_vobuPts = NoTimestamp;
@@ -201,7 +205,11 @@ void Navigator::handleEvent(int event, uint8_t *block)
         break;
     case DVDNAV_HOP_CHANNEL:
         // A jump inside the navigator; our own jumps have already flushed the pipeline, and
-        // the clock re-anchors on the time discontinuity.
+        // the clock re-anchors on the time discontinuity. A menu button's jump shows here.
+        if (m_buttonJumpPending) {
+            m_buttonJumpPending = false;
+            adoptJump();
+        }
         m_vobuPts = NoTimestamp;
         m_spuAssembler.reset();
         // Backwards play hops all the time within one title and keeps its subtitles.
@@ -320,6 +328,8 @@ void Navigator::onCellChange()
 
 void Navigator::onNavPacket()
 {
+    // A hop comes before the next unit when a button jumped; none came, so it did not.
+    m_buttonJumpPending = false;
     const pci_t *pci = dvdnav_get_current_nav_pci(m_nav);
     if (!pci)
         return;
@@ -432,6 +442,7 @@ void Navigator::endOfData(std::unique_lock<std::mutex> &lock)
 
 void Navigator::runMenu(DVDMenu menu)
 {
+    m_buttonJumpPending = false;
     release();
     if (dvdnav_menu_call(m_nav, navMenu(menu)) != DVDNAV_STATUS_OK) {
         mediaLog(LogLevel::Info, std::string("the disc offers no such menu now: ") + dvdnav_err_to_string(m_nav));

@@ -100,6 +100,8 @@ private:
     /// disc's program had ended before the jump, which then has to start it afresh.
     std::optional<Command> m_jumpBeforeCell;
     bool m_jumpRestarted = false;
+    /// A menu button was activated; its jump, if it makes one, comes as a hop.
+    bool m_buttonJumpPending = false;
     /// The navigator holds a still or waits until told to go on; a jump must tell it first.
     bool m_held = false;
     int m_nops = 0;
