@@ -118,8 +118,14 @@ void Navigator::handleCommand(const Command &command)
             // Only a button whose command jumps moves the navigator (it says so with a hop);
             // one that sets a register or leads where the menu already is changes nothing,
             // and the menu must stay as it is, ready for the next press.
-            if (dvdnav_button_activate(m_nav, pci) == DVDNAV_STATUS_OK)
+            if (dvdnav_button_activate(m_nav, pci) == DVDNAV_STATUS_OK) {
+                mediaLog(LogLevel::Debug, "button activated");
                 m_buttonJumpPending = true;
+                // A menu left standing after the disc's program stopped still takes a press
+                // that jumps: read on, to see the hop.
+                m_ended = false;
+                m_navStopped = false;
+            }
         }
         return;
     case Command::Kind::Reverse:
@@ -443,11 +449,14 @@ void Navigator::endOfData(std::unique_lock<std::mutex> &lock)
 void Navigator::runMenu(DVDMenu menu)
 {
     m_buttonJumpPending = false;
-    release();
+    // No still skip first: libdvdnav keeps a skip until the next still it meets, which would
+    // be the menu's own, and the disc's program would run off its end. The call ends a held
+    // still by itself.
     if (dvdnav_menu_call(m_nav, navMenu(menu)) != DVDNAV_STATUS_OK) {
         mediaLog(LogLevel::Info, std::string("the disc offers no such menu now: ") + dvdnav_err_to_string(m_nav));
         return;
     }
+    m_held = false;
     adoptJump();
 }
 

@@ -483,14 +483,9 @@ TEST_F(PlayerInterplayTest, PauseRightAfterAJumpWhilePlayingShowsTheLanding)
     ASSERT_TRUE(waitUntil([this] { return menuShown(); }, 3000));
     for (const int delayMs : { 0, 5, 20, 60 }) {
         const QPointF at = ui().ImageEnView1->mapToView(QPointF(360, 416));
-        // A click on a menu button is sometimes lost (a known fault, not what this test is
-        // about): it is repeated until the button's title plays.
-        for (int attempt = 0; attempt < 4 && !(onScreen() && onScreen()->title == 3); ++attempt) {
-            m_window->ImageEnView1MouseMove(int(at.x()), int(at.y()));
-            m_window->ImageEnView1MouseDown();
-            waitUntil([this] { return onScreen() && onScreen()->title == 3; }, 1500);
-        }
-        ASSERT_TRUE(onScreen() && onScreen()->title == 3) << delayMs;
+        m_window->ImageEnView1MouseMove(int(at.x()), int(at.y()));
+        m_window->ImageEnView1MouseDown();
+        ASSERT_TRUE(waitUntil([this] { return onScreen() && onScreen()->title == 3; }, 3000)) << delayMs;
         m_window->BoxTitleChange(0);
         if (delayMs > 0)
             pump(delayMs);
@@ -504,5 +499,31 @@ TEST_F(PlayerInterplayTest, PauseRightAfterAJumpWhilePlayingShowsTheLanding)
         m_window->ButtonPlayPauseClick();
         ASSERT_TRUE(waitUntil([this] { return menuShown(); }, 3000)) << delayMs;
     }
+}
+}
+
+namespace
+{
+// A title chosen while the menu holds its still plays to its end, and the menu it returns to
+// holds its still again and takes a press: the disc's program must not run off its end.
+TEST_F(PlayerInterplayTest, TheMenuATitleReturnsToStaysAndTakesAPress)
+{
+    m_window->OpenDisc(disc("menu"));
+    ASSERT_TRUE(waitUntil([this] { return menuShown(); }, 3000));
+    pump(300);
+    m_window->BoxTitleChange(2);
+    ASSERT_TRUE(waitUntil([this] { return onScreen() && onScreen()->title == 3; }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return menuShown(); }, 8000)) << "back in the menu after the title";
+    pump(1000);
+    EXPECT_TRUE(menuShown());
+    EXPECT_EQ(engine().State(), GraphState::Running);
+    // The root menu asked for from the menu itself stays too.
+    m_window->BoxMenuChange(1);
+    pump(1000);
+    ASSERT_TRUE(menuShown());
+    const QPointF at = ui().ImageEnView1->mapToView(QPointF(360, 160));
+    m_window->ImageEnView1MouseMove(int(at.x()), int(at.y()));
+    m_window->ImageEnView1MouseDown();
+    EXPECT_TRUE(waitUntil([this] { return onScreen() && onScreen()->title == 1; }, 3000));
 }
 }
