@@ -186,7 +186,7 @@ public:
               { QStringLiteral("Greyscale"), QStringLiteral("Sepia"), QStringLiteral("Negative"),
                   QStringLiteral("Posterize"), QStringLiteral("Threshold"), QStringLiteral("Colorize") }))
         , m_amount(addValue("Amount", QStringLiteral("Amount, %"), 0, 100, 100))
-        , m_levels(addValue("Levels", QStringLiteral("Levels"), 2, 32, 4))
+        , m_levels(addValue("Levels", QStringLiteral("Number of levels"), 2, 32, 4))
         , m_threshold(addValue("Threshold", QStringLiteral("Threshold"), 0, 255, 128))
         , m_colour(addColour("ButtonColour", QStringLiteral("Colour"), QColor(255, 160, 64)))
     {

@@ -180,7 +180,8 @@ public:
     explicit MorphPage(Translate translate)
         : PreviewPage(QStringLiteral("Morph filters"), "peMorph", std::move(translate))
         , m_operation(addChoice("ComboOperation", QStringLiteral("Filter"),
-              { QStringLiteral("Erode"), QStringLiteral("Dilate"), QStringLiteral("Open"), QStringLiteral("Close") }))
+              { QStringLiteral("Erode"), QStringLiteral("Dilate"), QStringLiteral("Opening"),
+                  QStringLiteral("Closing") }))
         , m_size(addValue("KernelSize", QStringLiteral("Size"), 3, 21, 3))
     {
         // Neighbourhoods have a middle pixel: odd sizes only.
@@ -220,11 +221,11 @@ public:
                   QStringLiteral("Edge detection"), QStringLiteral("Oil paint"), QStringLiteral("Emboss") }))
         , m_radius(addValue("BlurRadius", QStringLiteral("Radius"), 0.1, 20, 2, 10))
         , m_length(addValue("Length", QStringLiteral("Length"), 1, 99, 15))
-        , m_angle(addValue("Angle", QStringLiteral("Angle"), -180, 180, 0))
+        , m_angle(addValue("Angle", QStringLiteral("Angle, degrees"), -180, 180, 0))
         , m_amount(addValue("Amount", QStringLiteral("Amount"), 0, 100, 20))
         , m_grain(addCheck("CheckGrain", QStringLiteral("Same in every channel"), false))
         , m_brush(addValue("Brush", QStringLiteral("Brush size"), 1, 6, 3))
-        , m_levels(addValue("Levels", QStringLiteral("Levels"), 2, 64, 20))
+        , m_levels(addValue("Levels", QStringLiteral("Number of levels"), 2, 64, 20))
     {
         connect(m_effect, &QComboBox::currentIndexChanged, this, &OtherEffectsPage::enableControls);
         enableControls();

@@ -20,6 +20,7 @@ TFormPreviews::TFormPreviews(const QImage &picture, PreviewSet set, PreviewPage:
     m_ui->setupUi(this);
     setModal(true);
     m_ui->ImageSource->setPicture(picture);
+    m_ui->ImageResult->setScaleReference(picture.size());
     m_pages = stillmark::editing::makePages(set, m_translate);
     m_sourced.assign(m_pages.size(), false);
     for (PreviewPage *page : m_pages) {

@@ -23,7 +23,7 @@ class RotatePage : public PreviewPage
 public:
     explicit RotatePage(Translate translate)
         : PreviewPage(QStringLiteral("Rotate"), "peRotate", std::move(translate))
-        , m_angle(addValue("Angle", QStringLiteral("Angle"), -180, 180, 0, 10))
+        , m_angle(addValue("Angle", QStringLiteral("Angle, degrees"), -180, 180, 0, 10))
         , m_background(addColour("ButtonBackground", QStringLiteral("Background"), Qt::white))
         , m_smooth(addCheck("CheckSmooth", QStringLiteral("Smooth edges"), true))
     { }

@@ -22,8 +22,6 @@ ValueControl::ValueControl(double minimum, double maximum, double value, int sca
     m_box->setDecimals(scale >= 100 ? 2 : scale >= 10 ? 1 : 0);
     m_box->setSingleStep(1.0 / scale);
     m_box->setMinimumWidth(80);
-    setRange(minimum, maximum);
-    setValue(value);
     connect(m_slider, &QSlider::valueChanged, this, [this](int position) {
         {
             const QSignalBlocker quiet(m_box);
@@ -39,6 +37,9 @@ ValueControl::ValueControl(double minimum, double maximum, double value, int sca
         }
         emit valueChanged();
     });
+    // After the links, so the slider starts where the box does.
+    setRange(minimum, maximum);
+    setValue(value);
 }
 
 double ValueControl::value() const

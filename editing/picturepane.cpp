@@ -25,6 +25,12 @@ void PicturePane::setMessage(const QString &text)
     update();
 }
 
+void PicturePane::setScaleReference(const QSize &size)
+{
+    m_reference = size;
+    update();
+}
+
 void PicturePane::setOutline(std::optional<QRect> outline)
 {
     m_outline = outline;
@@ -35,7 +41,9 @@ QRectF PicturePane::pictureRect() const
 {
     if (m_picture.isNull())
         return {};
-    const double scale = std::min({ 1.0, double(width()) / m_picture.width(), double(height()) / m_picture.height() });
+    const double fitWidth = std::max(m_picture.width(), m_reference.width());
+    const double fitHeight = std::max(m_picture.height(), m_reference.height());
+    const double scale = std::min({ 1.0, width() / fitWidth, height() / fitHeight });
     const QSizeF size(m_picture.width() * scale, m_picture.height() * scale);
     return QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
 }

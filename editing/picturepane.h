@@ -20,6 +20,9 @@ public:
     /// A text shown instead of the picture (why there is no result).
     void setMessage(const QString &text);
     void setOutline(std::optional<QRect> outline);
+    /// Shows the picture at the scale that fits this size (or the picture, if larger), so a
+    /// result beside its source keeps their sizes in proportion.
+    void setScaleReference(const QSize &size);
 
     /// Where a widget position falls in the picture, clipped to it.
     QPoint toPicture(const QPoint &widgetPos) const;
@@ -41,5 +44,6 @@ private:
     QImage m_picture;
     QString m_message;
     std::optional<QRect> m_outline;
+    QSize m_reference;
     std::optional<QPoint> m_dragStart;
 };

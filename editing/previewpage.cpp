@@ -1,5 +1,7 @@
 #include "previewpage.h"
 
+#include <string>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -34,7 +36,9 @@ ValueControl *PreviewPage::addValue(
     const char *name, const QString &caption, double minimum, double maximum, double value, int scale)
 {
     auto *control = new ValueControl(minimum, maximum, value, scale, this);
-    addRow(name, caption, control);
+    // The caption pass takes a component's name for one more text: "Contrast" would be
+    // renamed to its translation. The prefix keeps names and captions apart.
+    addRow(("Edit" + std::string(name)).c_str(), caption, control);
     connect(control, &ValueControl::valueChanged, this, &PreviewPage::changed);
     return control;
 }

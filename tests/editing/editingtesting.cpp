@@ -48,7 +48,7 @@ namespace
 {
 void setValue(PreviewPage *page, const char *name, double value)
 {
-    page->findChild<ValueControl *>(QString::fromLatin1(name))->setValue(value);
+    page->findChild<ValueControl *>(QStringLiteral("Edit") + QString::fromLatin1(name))->setValue(value);
 }
 void choose(PreviewPage *page, const char *name, int index)
 {
