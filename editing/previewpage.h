@@ -51,6 +51,7 @@ signals:
 protected:
     QString tr(const QString &text) const { return m_translate ? m_translate(text) : text; }
 
+    /// The control is named "Edit" + name, its label "LabelEdit" + name.
     ValueControl *addValue(
         const char *name, const QString &caption, double minimum, double maximum, double value, int scale = 1);
     QComboBox *addChoice(const char *name, const QString &caption, const QStringList &items);

@@ -163,7 +163,9 @@ void CurveEditor::mousePressEvent(QMouseEvent *event)
     const auto at = std::find_if(m_points.begin(), m_points.end(), [&](const auto &p) { return p.x >= added.x; });
     if (at != m_points.end() && at->x == added.x)
         return;
-    m_dragged = static_cast<int>(m_points.insert(at, added) - m_points.begin());
+    // Two statements: the insertion may move the points, so begin() must come after it.
+    const auto inserted = m_points.insert(at, added);
+    m_dragged = static_cast<int>(inserted - m_points.begin());
     update();
     emit pointsChanged();
 }

@@ -6,17 +6,37 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include "editingtesting.h"
 #include "matbridge.h"
+#include "picturepane.h"
 #include "previewpage.h"
+#include "toneviews.h"
 #include "windowtesting.h"
 
 using stillmark::editing::PreviewSet;
 
 namespace
 {
+
+/// Mouse events sent straight to the widget, in order: QTest's go through the offscreen
+/// platform's queue and its routing by screen position.
+void mouse(QWidget *widget, QEvent::Type type, Qt::MouseButton button, const QPoint &position)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(
+        type, position, widget->mapToGlobal(position), type == QEvent::MouseMove ? Qt::NoButton : button, held, {});
+    QApplication::sendEvent(widget, &event);
+}
+
+void drag(QWidget *widget, const QPoint &from, const QPoint &to)
+{
+    mouse(widget, QEvent::MouseButtonPress, Qt::LeftButton, from);
+    mouse(widget, QEvent::MouseMove, Qt::LeftButton, to);
+    mouse(widget, QEvent::MouseButtonRelease, Qt::LeftButton, to);
+}
 
 QStringList captions(PreviewSet set)
 {
@@ -94,6 +114,58 @@ TEST(PreviewWindow, OkRightAfterAChangeAppliesTheChangeNotAnOlderResult)
     EXPECT_EQ(previews.result(),
         stillmark::editing::toImage(previews.currentPage()->operation()(stillmark::editing::toMat(source))));
     EXPECT_NE(previews.result(), source);
+}
+
+TEST(PreviewWindow, ARectangleDraggedOnTheSourceIsWhatCroppingCuts)
+{
+    const QImage source = stillmark::test::editingPicture();
+    TFormPreviews previews(source, PreviewSet::Effects, nullptr);
+    previews.show();
+    previews.selectPage(7);
+    pumpFor(50);
+    ASSERT_EQ(previews.currentPage()->objectName(), "peCrop");
+    auto *pane = previews.findChild<PicturePane *>("ImageSource");
+    const QRectF area = pane->pictureRect();
+    const double scale = area.width() / source.width();
+    const QPoint from = (area.topLeft() + QPointF(100, 80) * scale).toPoint();
+    const QPoint to = (area.topLeft() + QPointF(500, 380) * scale).toPoint();
+    drag(pane, from, to);
+    ASSERT_TRUE(stillmark::test::waitForResult(previews));
+    const QImage cut = previews.resultShown();
+    // One screen pixel covers about two picture pixels here.
+    EXPECT_NEAR(cut.width(), 400, 4);
+    EXPECT_NEAR(cut.height(), 300, 4);
+    const QPoint origin = pane->toPicture(from);
+    EXPECT_EQ(cut.pixel(0, 0), source.pixel(origin));
+}
+
+TEST(PreviewWindow, ACurvePointDraggedUpBrightensAndARightClickTakesItAway)
+{
+    const QImage source = stillmark::test::editingPicture();
+    TFormPreviews previews(source, PreviewSet::ColorAdjust, nullptr);
+    previews.resize(1000, 900);
+    previews.show();
+    previews.selectPage(9);
+    // The page's layout settles once the loop runs.
+    pumpFor(50);
+    auto *editor = previews.findChild<CurveEditor *>("CurveEditor1");
+    ASSERT_NE(editor, nullptr);
+    const QPoint middle = editor->rect().center();
+    const int quarter = (std::min(editor->width(), editor->height()) - 12) / 4;
+    drag(editor, middle, middle - QPoint(0, quarter));
+
+    ASSERT_EQ(editor->points().size(), 3u);
+    EXPECT_NEAR(editor->points()[1].y - editor->points()[1].x, 64, 3);
+    ASSERT_TRUE(stillmark::test::waitForResult(previews));
+    const auto mean = [](const QImage &image) {
+        return qGray(image.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixel(0, 0));
+    };
+    EXPECT_GT(mean(previews.resultShown()), mean(source) + 20);
+
+    mouse(editor, QEvent::MouseButtonPress, Qt::RightButton, middle - QPoint(0, quarter));
+    EXPECT_EQ(editor->points().size(), 2u);
+    ASSERT_TRUE(stillmark::test::waitForResult(previews));
+    EXPECT_EQ(previews.resultShown(), source);
 }
 
 } // namespace
