@@ -23,9 +23,20 @@ QFont arialPixels(int pixels)
     return font;
 }
 
+// An empty view stays empty: the operations refuse an empty picture, and a menu command must
+// not throw.
 QImage flipped(const QImage &picture, stillmark::imaging::FlipDirection direction)
 {
+    if (picture.isNull())
+        return picture;
     return stillmark::editing::toImage(stillmark::imaging::flip(stillmark::editing::toMat(picture), direction));
+}
+
+QImage equalized(const QImage &picture)
+{
+    if (picture.isNull())
+        return picture;
+    return stillmark::editing::toImage(stillmark::imaging::autoEqualize(stillmark::editing::toMat(picture)));
 }
 }
 
@@ -106,7 +117,7 @@ void TFormEdit::Effects1Click()
 void TFormEdit::AutoEqualize1Click()
 {
     m_undo.push(picture());
-    setPicture(stillmark::editing::toImage(stillmark::imaging::autoEqualize(stillmark::editing::toMat(picture()))));
+    setPicture(equalized(picture()));
 }
 
 void TFormEdit::Undo1Click()

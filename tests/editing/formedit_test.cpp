@@ -191,4 +191,16 @@ TEST_F(EditDialogTest, ThePreviewWindowRemembersItsSizeAndPlaceWhileTheDialogLiv
     EXPECT_NE(fresh.geometry().size(), chosen.size()) << "a new dialog starts from the default size";
 }
 
+TEST(EditDialogWithoutPicture, CommandsChangeNothingAndThrowNothing)
+{
+    TFormEdit dialog(nullptr, nullptr);
+    dialog.assign(QImage(), Qt::gray);
+    dialog.Vertical1Click();
+    dialog.Horizontal1Click();
+    dialog.AutoEqualize1Click();
+    dialog.Undo1Click();
+    EXPECT_TRUE(dialog.picture().isNull());
+    EXPECT_EQ(dialog.undoCount(), 0);
+}
+
 } // namespace
