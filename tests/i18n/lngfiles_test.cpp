@@ -63,9 +63,9 @@ const QStringList kRequiredTranslations { "FormSetPosition.Caption", "FormAbout.
 
 // The designed windows, by the name the Translations section addresses them with.
 const QList<QPair<QString, QString>> kWindowForms { { "Form_Stillmark", "app/formstillmark.ui" },
+    { "FormEdit", "editing/formedit.ui" }, { "FormPreviews", "editing/formpreviews.ui" },
     { "FormSetPosition", "playback/formsetposition.ui" }, { "FormAbout", "ui/dialogs/formabout.ui" },
-    { "FormHelp", "ui/dialogs/formhelp.ui" }, { "FormRecom", "ui/dialogs/formrecom.ui" },
-    { "FormEdit", "editing/formedit.ui" }, { "FormPreviews", "editing/formpreviews.ui" } };
+    { "FormHelp", "ui/dialogs/formhelp.ui" }, { "FormRecom", "ui/dialogs/formrecom.ui" } };
 
 // Components the main window names in code rather than in its form.
 const QStringList kComponentsNamedInCode { "Timer1", "Timer2", "ThreadTimer3", "PopupMenuDisc", "SaveDialog1",
