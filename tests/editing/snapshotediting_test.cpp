@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -66,8 +68,9 @@ protected:
             }
         });
         m_window->ButtonSnapshotClick();
-        EXPECT_EQ(seen.last(), "TFormEdit");
-        EXPECT_EQ(seen.size(), manualFile.isEmpty() ? 1 : 2) << seen.join(", ").toStdString();
+        const QStringList expected
+            = manualFile.isEmpty() ? QStringList { "TFormEdit" } : QStringList { "SaveImageDialog", "TFormEdit" };
+        EXPECT_EQ(seen, expected);
     }
     static void save(TFormEdit &dialog) { dialog.findChild<QPushButton *>("ButtonSave")->click(); }
 
@@ -140,6 +143,24 @@ TEST_F(SnapshotEditingTest, ManualSaveWritesTheEditedPictureUnderTheChosenName)
         manual);
     EXPECT_EQ(QImage(manual).convertToFormat(QImage::Format_RGB32), m_picture.mirrored(false, true));
     EXPECT_EQ(view()->picture(), m_picture);
+}
+
+TEST_F(SnapshotEditingTest, TheDialogAndItsPreviewWindowSpeakTheProgramsLanguage)
+{
+    m_window->Settings.Language = "German";
+    QStringList texts;
+    snapshot([&](TFormEdit &dialog) {
+        texts << dialog.windowTitle() << dialog.findChild<QMenu *>("FlipRotate1")->title();
+        // A timer does not fire again while its handler runs, so the nested window needs its own.
+        ModalAnswerer previews([&](QWidget *window) {
+            texts << window->windowTitle() << window->findChild<QListWidget *>("ListPages")->item(0)->text()
+                  << window->findChild<QLabel *>("LabelEditContrast")->text();
+            static_cast<QDialog *>(window)->reject();
+        });
+        dialog.ColorAdjust1Click();
+        dialog.close();
+    });
+    EXPECT_EQ(texts, (QStringList { "Bearbeiten", "Spiegeln", "Vorschau", "Kontrast", "Kontrast" }));
 }
 
 } // namespace
