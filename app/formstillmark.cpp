@@ -21,6 +21,7 @@
 #include "capture.h"
 #include "errorreport.h"
 #include "formabout.h"
+#include "formedit.h"
 #include "formhelp.h"
 #include "formoptions.h"
 #include "formrecom.h"
@@ -107,6 +108,12 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     m_saveDialog = new SaveImageDialog(this);
     m_saver
         = std::make_unique<SnapshotSaver>(m_ui->ImageEnView1, m_saveDialog, [this] { return m_player->grabFrame(); });
+    m_saver->setEditor([this](QImage &picture) {
+        return TFormEdit::editPicture(
+            picture, m_ui->ImageEnView1->backgroundColor(),
+            [this](const QString &text) { return TranslateMessage(text); },
+            [this](QWidget *window) { prepareDialog(window); }, this);
+    });
 
     VersionText = QStringLiteral(STILLMARK_VERSION_TEXT);
     Application::setTitle(QStringLiteral("Stillmark ") + VersionText);

@@ -48,7 +48,10 @@ const QStringList kRequiredCaptions { // Main window
     // Set Position, About, Help, Recommendations
     "Hours", "Minutes", "Seconds", "Frames", "OK", "Product Name :", "Version :", "All rights reserved.",
     "Home Page :", "Support :", "How to use", "Download and install the latest video codecs (free).", "or",
-    "Restart this program.", "You can find this dialog: Help | Recommendations"
+    "Restart this program.", "You can find this dialog: Help | Recommendations",
+    // Editing dialog and its preview window
+    "Flip", "Vertical", "Horizontal", "Color Adjust ...", "Effects ...", "Auto Equalize", "Undo", "Save", "Source",
+    "Result", "Cancel"
 };
 
 const QStringList kRequiredMessages { "Play", "Pause", "Screenshot is saved to", "As Is", "Open ...",
@@ -56,10 +59,11 @@ const QStringList kRequiredMessages { "Play", "Pause", "Screenshot is saved to",
     "the default drive" };
 
 const QStringList kRequiredTranslations { "FormSetPosition.Caption", "FormAbout.Caption", "FormHelp.Caption",
-    "FormRecom.Caption", "Form_Stillmark.BoxMenu.Items" };
+    "FormRecom.Caption", "Form_Stillmark.BoxMenu.Items", "FormEdit.Caption", "FormPreviews.Caption" };
 
 // The designed windows, by the name the Translations section addresses them with.
 const QList<QPair<QString, QString>> kWindowForms { { "Form_Stillmark", "app/formstillmark.ui" },
+    { "FormEdit", "editing/formedit.ui" }, { "FormPreviews", "editing/formpreviews.ui" },
     { "FormSetPosition", "playback/formsetposition.ui" }, { "FormAbout", "ui/dialogs/formabout.ui" },
     { "FormHelp", "ui/dialogs/formhelp.ui" }, { "FormRecom", "ui/dialogs/formrecom.ui" },
     { "FormFindFrame", "framesearch/formfindframe.ui" } };
