@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <zstd.h>
 
@@ -163,6 +165,8 @@ size_t FrameStore::memoryBytes() const
 
 void FrameStore::writeLoop()
 {
+    // Compression may wait; the grabs on the UI thread may not.
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_quit || !m_queue.empty(); });
