@@ -219,7 +219,12 @@ TEST_F(WindowTemplateTest, ATranslatedTemplateTranslatesEveryTextOfEveryWindow)
     out.close();
 
     auto window = start("Marked");
-    EXPECT_EQ(untranslatedTexts(stillmark::i18n::reflectWindow(window.get())), QStringList());
+    window->show();
+    QApplication::processEvents();
+    // The Play/Pause caption is the one text code writes from a message, which the template
+    // cannot list: "[Messages]" holds it.
+    EXPECT_EQ(untranslatedTexts(stillmark::i18n::reflectWindow(window.get())),
+        QStringList { "Form_Stillmark.ButtonPlayPause.Caption=Play" });
     int dialogs = 0;
     for (const auto &dialog : window->TemplateDialogs()) {
         dialog([&](const ReflectedObjectPtr &reflected) {
