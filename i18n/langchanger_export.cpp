@@ -1,5 +1,6 @@
 // The template export of the translator: windows written into a language file under the keys
 // the translator reads back.
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -69,7 +70,15 @@ void TLangChanger::SaveProperties(const ReflectedObjectPtr &form, TSaveKindsProp
 void TLangChanger::SaveObject(ReflectedObject &object, const QString &objectName, TSaveKindsProperties kinds)
 {
     requireKinds(kinds);
-    i18n::LangFile file = QFileInfo::exists(m_templateFile) ? i18n::LangFile::load(m_templateFile) : i18n::LangFile();
+    i18n::LangFile file;
+    if (QFileInfo::exists(m_templateFile)) {
+        // Written back in full below: a file that cannot be read must not be replaced by the
+        // entries of one object.
+        QFile existing(m_templateFile);
+        if (!existing.open(QIODevice::ReadOnly))
+            throw RuntimeError(QStringLiteral("Cannot read %1: %2").arg(m_templateFile, existing.errorString()));
+        file = i18n::LangFile::parse(existing.readAll());
+    }
     m_exportChain.clear();
     saveObject(object, objectName, kinds, file);
 }

@@ -238,13 +238,13 @@ TEST_F(WindowTemplateTest, ATranslatedTemplateTranslatesEveryTextOfEveryWindow)
 }
 
 // The click handler throws, as every handler does, and the application's error display shows
-// what it says.
+// what it says. Called directly: an exception thrown through Qt's signal code leaks its guard.
 TEST_F(WindowTemplateTest, AnUnwritableTemplateEndsTheClickWithAnErrorNamingTheFile)
 {
     auto window = start("English");
     TForm_Stillmark::setLanguageFolder(m_dir.path() + "/missing/");
     try {
-        window->ui()->ButtonLang->click();
+        window->ButtonLangClick();
         FAIL() << "no error";
     } catch (const std::exception &e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(m_dir.path() + "/missing/Native.lng")) << e.what();

@@ -1,6 +1,10 @@
 // The template export on windows made of fake objects: what is written under which key, what
 // is left out, how the file is rewritten and what a failure leaves behind.
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <functional>
 #include <stdexcept>
@@ -291,6 +295,38 @@ TEST_F(TemplateExport, AnUnwritableFileEndsTheExportKeepingWhatWasWritten)
     EXPECT_THROW(save(form), RuntimeError);
     const LangFile file = LangFile::load(m_dir.filePath(s("real/Native.lng")));
     EXPECT_EQ(file.keys(s("Translations")), (QStringList { s("FormRecom.Caption"), s("FormRecom.Label1.Caption") }));
+}
+
+// Without read permission (dropped in a child process when the tests run as root, who may read
+// anything) the template must not be replaced by what one export writes.
+TEST_F(TemplateExport, LeavesATemplateItCannotReadAsItIs)
+{
+    const QString text = s("[LngCaptions]\r\nPlay=Spielen\r\n");
+    writeFile(text);
+    const QByteArray original = encodeUtf16Le(text);
+    ASSERT_EQ(chmod(QFile::encodeName(path()).constData(), 0), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(m_dir.path()).constData(), 0777), 0);
+
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                std::_Exit(2);
+            bool refused = false;
+            try {
+                save(window(s("TFormHelp"), s("Help")));
+            } catch (const RuntimeError &) {
+                refused = true;
+            }
+            std::fprintf(stderr, refused ? "refused\n" : "overwritten\n");
+            std::_Exit(refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "refused");
+    chmod(QFile::encodeName(path()).constData(), 0644);
+    chmod(QFile::encodeName(m_dir.path()).constData(), 0700);
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), original);
 }
 
 TEST_F(TemplateExport, ExportsTheMainWindowThenEachDialogInOrderUntilOneCannotBeMade)
