@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QColor>
 #include <QMainWindow>
@@ -77,6 +78,18 @@ public:
 
     void BuildLanguageMenu();
     void LanguageClick(QAction *item);
+
+    /// The hidden "LNG" button: the template language file "Native.lng" beside the program.
+    void ButtonLangClick();
+    /// Writes the template of every window into the language file at `path`, the main window
+    /// as it shows now. Throws when the file cannot be written or a dialog cannot be made;
+    /// what was written until then stays.
+    void ExportLanguageTemplate(const QString &path);
+    /// The dialogs the template holds, in its order; each call makes, hands over and
+    /// destroys one of them.
+    std::vector<stillmark::i18n::TemplateDialog> TemplateDialogs();
+    /// Puts the window's designed English back where a language has changed it.
+    void ShowDesignedTexts();
 
     /// Plays the disc at `path` as if it had been chosen in the disc menu.
     void OpenDisc(const QString &path);

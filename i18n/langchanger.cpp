@@ -111,7 +111,9 @@ std::optional<qint64> parseInteger(const QString &value)
     return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
-QStringList splitList(const QString &value, const QString &separator)
+} // namespace
+
+QStringList splitListValue(const QString &value, const QString &separator)
 {
     QStringList items;
     qsizetype pos = 0;
@@ -124,6 +126,9 @@ QStringList splitList(const QString &value, const QString &separator)
         items.append(rest);
     return items;
 }
+
+namespace
+{
 
 QString translateMessage(const LangFile *file, const QString &message)
 {
@@ -395,7 +400,7 @@ void TLangChanger::changeProperty(
         break;
     }
     case PropertyKind::TextList:
-        current->setListValue(target->name, splitList(value, m_separator));
+        current->setListValue(target->name, splitListValue(value, m_separator));
         break;
     case PropertyKind::Object:
     case PropertyKind::Other:

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_set>
+#include <vector>
 
 #include <QByteArray>
+#include <QFlags>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +16,17 @@
 
 namespace stillmark::i18n
 {
+
+/// The kinds of property a template export writes; object-valued properties are followed
+/// whatever the set holds.
+enum TSaveKindProperties
+{
+    skStringProperties = 0x1,
+    skIntegerProperties = 0x2,
+    skFloatProperties = 0x4,
+};
+Q_DECLARE_FLAGS(TSaveKindsProperties, TSaveKindProperties)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TSaveKindsProperties)
 
 /// The translator: puts windows and messages into the language of the current language file.
 ///
@@ -69,6 +84,22 @@ public:
     const QStringList &ExcludeProperties() const { return m_excludeProperties; }
     void SetExcludeProperties(const QStringList &names);
 
+    /// The template language file that SaveObject reads and writes back.
+    const QString &TemplateFile() const { return m_templateFile; }
+    void SetTemplateFile(const QString &path);
+    /// The window being exported: its components are never followed as nested objects.
+    const ReflectedObjectPtr &SavedForm() const { return m_savedForm; }
+    /// Exports the window and then each of its components (web browsers skipped) into the
+    /// template file, under the window's name and "window.component". Throws InvalidArgument
+    /// for an empty set of kinds (nothing written) and RuntimeError when the file cannot be
+    /// written; what earlier calls wrote stays in the file.
+    void SaveProperties(const ReflectedObjectPtr &form, TSaveKindsProperties kinds);
+    /// Exports one object's properties of the given kinds under objectName, following its
+    /// object-valued properties that are no component of SavedForm. A name ending with
+    /// LngPostfix writes to "LngControls" under its last element, any other to "Translations".
+    /// The file is read, updated and written back on every call, nested calls included.
+    void SaveObject(ReflectedObject &object, const QString &objectName, TSaveKindsProperties kinds);
+
     /// Where TranslateForm without a window finds the open windows.
     void SetWindowLister(WindowLister lister);
     /// The user's decimal separator that floating-point values are read with; taken from
@@ -83,6 +114,9 @@ private:
     void changeProperty(ReflectedObject &form, ComponentIndex &index, const QString &path, const QString &value) const;
     std::vector<ReflectedObjectPtr> windowsToTranslate(const ReflectedObjectPtr &form) const;
     std::optional<double> parseFloat(const QString &value) const;
+    void saveObject(
+        ReflectedObject &object, const QString &objectName, TSaveKindsProperties kinds, i18n::LangFile &file);
+    QString exportedFloat(double value) const;
 
     QString m_langFile;
     QString m_separator;
@@ -90,6 +124,11 @@ private:
     QStringList m_excludeProperties;
     QString m_decimalSeparator;
     WindowLister m_windowLister;
+    QString m_templateFile;
+    ReflectedObjectPtr m_savedForm;
+    std::unordered_set<const void *> m_savedFormComponents;
+    // The nested objects on the chain being exported, so that a cycle ends the walk.
+    std::unordered_set<const void *> m_exportChain;
     // A language file that could not be written back after normalisation: its bytes then
     // and the normalised bytes read in their place while the file still holds the former.
     QByteArray m_unwrittenOriginal;
@@ -102,5 +141,19 @@ private:
 
 /// The message lookup of TLangChanger::TranslateMessage on the named language file.
 QString LngTranslateMessage(const QString &langFile, const QString &message);
+
+/// The items a list value gives when a language file sets it: cut at every separator, each
+/// piece trimmed; the rest after the last separator counts only when it is not blank.
+QStringList splitListValue(const QString &value, const QString &separator);
+
+/// Runs one window's export while the window exists: the caller creates it, passes it to
+/// `save` and destroys it afterwards.
+using TemplateDialog = std::function<void(const std::function<void(const ReflectedObjectPtr &)> &save)>;
+
+/// Writes the template language file: the main window as it is, then each dialog in the
+/// given order, all with text properties only. The first failure ends the export and is
+/// thrown; what was written until then stays in the file.
+void ExportTemplate(
+    TLangChanger &changer, const ReflectedObjectPtr &mainWindow, const std::vector<TemplateDialog> &dialogs);
 
 } // namespace stillmark::i18n

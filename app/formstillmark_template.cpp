@@ -1,0 +1,82 @@
+// The main window's part of the language template export: which windows go into the template,
+// in which order, and how each dialog is made for it.
+#include "formedit.h"
+#include "formfindframe.h"
+#include "formhelp.h"
+#include "formoptions.h"
+#include "formrecom.h"
+#include "formstillmark.h"
+#include "framesearchplayer.h"
+#include "playback/formsetposition.h"
+#include "qtreflection.h"
+
+namespace
+{
+// The Find Frame dialog is made only to be read: nothing may play.
+class IdlePlayer : public FrameSearchPlayer
+{
+public:
+    void playAdvanced(bool, double) override { }
+    void playPause() override { }
+    void pauseIfPlaying() override { }
+    QImage captureFrame() override { return {}; }
+};
+
+using stillmark::i18n::reflectWindow;
+using Save = std::function<void(const stillmark::i18n::ReflectedObjectPtr &)>;
+}
+
+void TForm_Stillmark::ButtonLangClick()
+{
+    ExportLanguageTemplate(languageFolder() + QStringLiteral("Native.lng"));
+}
+
+void TForm_Stillmark::ExportLanguageTemplate(const QString &path)
+{
+    LangChanger1.SetTemplateFile(path);
+    stillmark::i18n::ExportTemplate(LangChanger1, reflectWindow(this), TemplateDialogs());
+}
+
+std::vector<stillmark::i18n::TemplateDialog> TForm_Stillmark::TemplateDialogs()
+{
+    // Each dialog is owned by this window, as when it opens, but neither translated nor shown.
+    // Those that edit settings get copies: making one for the template must change nothing.
+    const TFormEdit::Translate translate = [this](const QString &text) { return TranslateMessage(text); };
+    return {
+        [this, translate](const Save &save) {
+            TFormEdit dialog(
+                translate, [](QWidget *) {}, this);
+            save(reflectWindow(&dialog));
+        },
+        [this, translate](const Save &save) {
+            SnapshotOptions options = Settings;
+            bool useSkin = Settings.UseSkin;
+            TFormOptions dialog(options, useSkin, translate, this);
+            save(reflectWindow(&dialog));
+        },
+        [this](const Save &save) {
+            TFormSetPosition dialog(this);
+            save(reflectWindow(&dialog));
+        },
+        [this](const Save &save) {
+            TFormRecom dialog(Links, this);
+            save(reflectWindow(&dialog));
+        },
+        [this](const Save &save) {
+            FindFrameSettings settings = Settings;
+            bool searchForward = SearchForward;
+            IdlePlayer player;
+            TFormFindFrame dialog(settings, searchForward, player, this);
+            save(reflectWindow(&dialog));
+        },
+        [this](const Save &save) {
+            TFormHelp dialog(Settings.Language, Links, this);
+            save(reflectWindow(&dialog));
+        },
+    };
+}
+
+void TForm_Stillmark::ShowDesignedTexts()
+{
+    m_designedTexts.restore(*reflectWindow(this));
+}
