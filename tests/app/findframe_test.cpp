@@ -74,10 +74,11 @@ TEST_F(FindFrameWindowTest, SearchesGrabInTheirDirectionAndThePickedFrameIsWhatT
 
         std::vector<int> codes;
         QImage picked;
-        searchThen(forward, 16, [&](TFormFindFrame &dialog) {
+        // 40 grabs at 25 a second span 1.6 s, four pictures at a tenth of normal speed.
+        searchThen(forward, 40, [&](TFormFindFrame &dialog) {
             ThumbnailGrid &grid = *dialog.ui()->ImageEnMView1;
-            EXPECT_EQ(grid.count(), 16);
-            EXPECT_EQ(grid.selectedIndex(), 15);
+            EXPECT_EQ(grid.count(), 40);
+            EXPECT_EQ(grid.selectedIndex(), 39);
             for (int i = 0; i < grid.count(); ++i) {
                 // Grabbed as a snapshot would be: flipped.
                 const auto code = codeOf(grid.image(i).mirrored(false, true));
@@ -89,12 +90,12 @@ TEST_F(FindFrameWindowTest, SearchesGrabInTheirDirectionAndThePickedFrameIsWhatT
             EXPECT_EQ(picked, grid.image(3));
             dialog.ui()->BtnOk->click();
         });
-        ASSERT_EQ(codes.size(), 16u);
+        ASSERT_EQ(codes.size(), 40u);
         for (size_t i = 1; i < codes.size(); ++i)
             EXPECT_TRUE(forward ? codes[i] >= codes[i - 1] : codes[i] <= codes[i - 1]) << "at " << i;
         EXPECT_NE(codes.front(), codes.back()) << "the disc moved during the search";
         expectPausedAfterTheDialog();
-        EXPECT_EQ(m_window->Settings.FramesNumb, 16) << "OK stores the boxes";
+        EXPECT_EQ(m_window->Settings.FramesNumb, 40) << "OK stores the boxes";
         EXPECT_EQ(m_window->Settings.FramesPerSec, before.FramesPerSec);
         EXPECT_TRUE(m_window->FramePicked);
         EXPECT_EQ(ui().ImageEnView1->picture(), picked);
