@@ -20,6 +20,7 @@
 #include "application.h"
 #include "capture.h"
 #include "errorreport.h"
+#include "fonts.h"
 #include "formabout.h"
 #include "formedit.h"
 #include "formhelp.h"
@@ -42,13 +43,6 @@ namespace
 {
 constexpr int ClientWidth = 1182;
 constexpr int ClientHeight = 614;
-
-QFont arialPixels(int pixels)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    return font;
-}
 
 }
 

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QScreen>
 
+#include "fonts.h"
 #include "formpreviews.h"
 #include "geometry.h"
 #include "imageview.h"
@@ -16,13 +17,6 @@ using stillmark::editing::PreviewSet;
 
 namespace
 {
-QFont arialPixels(int pixels)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    return font;
-}
-
 // An empty view stays empty: the operations refuse an empty picture, and a menu command must
 // not throw.
 QImage flipped(const QImage &picture, stillmark::imaging::FlipDirection direction)

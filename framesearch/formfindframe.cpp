@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QScreen>
 
+#include "fonts.h"
 #include "framesearchplayer.h"
 #include "glyphs.h"
 #include "readingdirection.h"
@@ -19,12 +20,6 @@ namespace
 constexpr int DesignedWidth = 1321;
 const char *const AnchorProperty = "stillmarkRightAnchoredX";
 
-QFont arialPixels(int pixels)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    return font;
-}
 }
 
 TFormFindFrame::TFormFindFrame(

@@ -6,19 +6,10 @@
 #include <QScreen>
 
 #include "capture.h"
+#include "fonts.h"
 #include "imageformats.h"
 #include "readingdirection.h"
 #include "ui_formoptions.h"
-
-namespace
-{
-QFont arialPixels(int pixels)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    return font;
-}
-}
 
 TFormOptions::TFormOptions(SnapshotOptions &options, bool &useSkin, Translate translate, QWidget *parent)
     : QDialog(parent)

@@ -21,6 +21,7 @@
 
 #include "application.h"
 #include "langfile.h"
+#include "languagefixture.h"
 #include "qtreflection.h"
 #include "ui_formstillmark.h"
 
@@ -53,42 +54,14 @@ std::map<QString, QString> textsOf(QWidget *window)
     return texts;
 }
 
-class WindowLanguageTest : public ::testing::Test
+class WindowLanguageTest : public LanguageFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        m_folder = m_dir.path() + "/languages/";
-        QDir().mkpath(m_folder);
-        for (const char *shipped : { "English", "German", "Russian", "Arabic" }) {
-            const QString name = QString::fromLatin1(shipped) + ".lng";
-            ASSERT_TRUE(QFile::copy(TForm_Stillmark::programFolder() + name, m_folder + name)) << shipped;
-        }
-        TForm_Stillmark::setLanguageFolder(m_folder);
-        m_previousDisplay = Application::setErrorDisplay([this](const QString &message) { m_errors << message; });
-    }
-
-    void TearDown() override
-    {
-        Application::setErrorDisplay(m_previousDisplay);
-        TForm_Stillmark::setLanguageFolder(QString());
-    }
-
     void writeLanguage(const QString &fileName, const QString &text)
     {
         QFile file(m_folder + fileName);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(stillmark::i18n::encodeUtf16Le(text));
-    }
-
-    std::unique_ptr<TForm_Stillmark> start(const QString &language)
-    {
-        QSettings user(m_dir.path() + "/user.conf", QSettings::IniFormat);
-        user.setValue("Options/Language", language);
-        user.setValue("Options/FirstStart", "0");
-        user.sync();
-        return std::make_unique<TForm_Stillmark>(
-            SettingsStore(m_dir.path() + "/user.conf", m_dir.path() + "/machine.conf", m_dir.path() + "/Pictures"));
     }
 
     static QAction *languageItem(TForm_Stillmark &window, const QString &language)
@@ -107,11 +80,6 @@ protected:
     }
 
     static QString openItemText(TForm_Stillmark &window) { return window.PopupMenuDisc()->actions().last()->text(); }
-
-    QTemporaryDir m_dir;
-    QString m_folder;
-    QStringList m_errors;
-    Application::ErrorDisplay m_previousDisplay;
 };
 
 const QString kRefusing = QStringLiteral("[LngCaptions]\r\nPlay=Wiedergabe\r\nStop=Stopp\r\n"

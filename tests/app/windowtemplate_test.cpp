@@ -18,6 +18,7 @@
 #include "application.h"
 #include "commandline.h"
 #include "langfile.h"
+#include "languagefixture.h"
 #include "qtreflection.h"
 #include "ui_formstillmark.h"
 
@@ -111,48 +112,15 @@ QStringList untranslatedTexts(const ReflectedObjectPtr &window)
     return found;
 }
 
-class WindowTemplateTest : public ::testing::Test
+class WindowTemplateTest : public LanguageFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        m_folder = m_dir.path() + "/languages/";
-        QDir().mkpath(m_folder);
-        for (const char *shipped : { "English", "German" }) {
-            const QString name = QString::fromLatin1(shipped) + ".lng";
-            ASSERT_TRUE(QFile::copy(TForm_Stillmark::programFolder() + name, m_folder + name)) << shipped;
-        }
-        TForm_Stillmark::setLanguageFolder(m_folder);
-        m_previousDisplay = Application::setErrorDisplay([this](const QString &message) { m_errors << message; });
-    }
-
-    void TearDown() override
-    {
-        Application::setErrorDisplay(m_previousDisplay);
-        TForm_Stillmark::setLanguageFolder(QString());
-    }
-
-    std::unique_ptr<TForm_Stillmark> start(const QString &language)
-    {
-        QSettings user(m_dir.path() + "/user.conf", QSettings::IniFormat);
-        user.setValue("Options/Language", language);
-        user.setValue("Options/FirstStart", "0");
-        user.sync();
-        return std::make_unique<TForm_Stillmark>(
-            SettingsStore(m_dir.path() + "/user.conf", m_dir.path() + "/machine.conf", m_dir.path() + "/Pictures"));
-    }
-
     LangFile exportFrom(const QString &language, const QString &name)
     {
         auto window = start(language);
         window->ExportLanguageTemplate(m_dir.path() + u'/' + name);
         return LangFile::load(m_dir.path() + u'/' + name);
     }
-
-    QTemporaryDir m_dir;
-    QString m_folder;
-    QStringList m_errors;
-    Application::ErrorDisplay m_previousDisplay;
 };
 
 TEST_F(WindowTemplateTest, TheHiddenButtonExportsEveryWindowInOrderIntoNativeLng)

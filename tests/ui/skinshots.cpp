@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "fonts.h"
 #include "formabout.h"
 #include "formhelp.h"
 #include "glyphs.h"
@@ -31,13 +32,6 @@
 
 namespace
 {
-
-QFont arialPixels(int pixels)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    return font;
-}
 
 void settle(int ms = 150)
 {
