@@ -52,6 +52,8 @@ void Navigator::routeBlock(const uint8_t *block, size_t length)
             while (s.subpictures.size() > SubpictureLimit)
                 s.subpictures.pop_front();
             ++s.overlaySerial;
+            // A paused screen waits for nothing else: its picture must take the new overlay.
+            s.changed.notify_all();
             return;
         }
         if (payload.kind != StreamKind::Video) {

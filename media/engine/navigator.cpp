@@ -177,7 +177,11 @@ bool Navigator::enterTitle(int title, int chapter)
         m_navStopped = false;
         m_navActive = false;
     }
-    return dvdnav_part_play(m_nav, title, chapter) == DVDNAV_STATUS_OK;
+    if (dvdnav_part_play(m_nav, title, chapter) != DVDNAV_STATUS_OK)
+        return false;
+    // A still the navigator was holding, or had just met, would come along into the title.
+    disarmStill();
+    return true;
 }
 
 void Navigator::handleEvent(int event, uint8_t *block)
@@ -256,8 +260,8 @@ void Navigator::onStill(int seconds)
 {
     mediaLog(LogLevel::Debug, "still frame: " + std::to_string(seconds) + " s");
     if (m_pendingSeek) {
-        // A jump made while the navigator was about to hold a menu's still can inherit that
-        // still; the seek has shown nothing yet, so nothing is held for it.
+        // A seek on its way (its title's program may pass a menu first) has shown nothing
+        // yet, so nothing is held for it.
         dvdnav_still_skip(m_nav);
         return;
     }
@@ -483,8 +487,16 @@ void Navigator::adoptJump()
 void Navigator::release()
 {
     if (m_held)
-        dvdnav_still_skip(m_nav);
+        disarmStill();
     m_held = false;
+}
+
+void Navigator::disarmStill()
+{
+    // Restarting the current program drops a pending still without the skip that
+    // dvdnav_still_skip leaves behind: that skip lasts until the next cell ends and would
+    // swallow the still of wherever we jump to, a menu's above all.
+    dvdnav_top_pg_search(m_nav);
 }
 
 void Navigator::publishHighlight()

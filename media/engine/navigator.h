@@ -68,6 +68,7 @@ private:
     void runMenu(DVDMenu menu);
     void adoptJump();
     void release();
+    void disarmStill();
     void publishHighlight();
     Packet control(Packet::Kind kind) const;
     void endOfData(std::unique_lock<std::mutex> &lock);

@@ -87,6 +87,15 @@ bool Presenter::waitForPresentation(const DecodedPicture &picture)
             return true;
         if (!s.playback.flowing()) {
             m_anchored = false;
+            // The held picture still takes what arrives for it: a menu's buttons read after
+            // its first picture, a highlight moved by the mouse.
+            if (s.overlaySerial != m_overlaySerial) {
+                m_overlaySerial = s.overlaySerial;
+                lock.unlock();
+                recompositeOverlay();
+                lock.lock();
+                continue;
+            }
             s.changed.wait(lock);
             continue;
         }

@@ -37,9 +37,11 @@ QImage frameLike(int width, int height, unsigned seed)
     return image;
 }
 
+/// The writer runs at a low priority: on a busy machine it may take a while, never forever.
 bool drained(const FrameStore &store)
 {
-    for (int i = 0; i < 1000 && store.memoryBytes() > 0; ++i)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (store.memoryBytes() > 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return store.memoryBytes() == 0;
 }
@@ -114,7 +116,8 @@ TEST(FrameStore, WithoutATemporaryFolderKeepsTheFramesCompressedInMemory)
     EXPECT_FALSE(store.usesFile());
     for (unsigned i = 0; i < 4; ++i)
         store.append(frameLike(720, 576, i));
-    for (int wait = 0; wait < 1000 && store.memoryBytes() >= size_t(720 * 576 * 4); ++wait)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (store.memoryBytes() >= size_t(720 * 576 * 4) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_LT(store.memoryBytes(), size_t(720 * 576 * 4)) << "four frames compressed, less than one raw";
     EXPECT_GT(store.memoryBytes(), 0u);

@@ -216,6 +216,37 @@ TEST_F(NavigationTest, RootMenuDuringATitleLeadsBackToTheMenu)
     EXPECT_EQ(engine.DVDGetProperty("Title", ""), "0");
 }
 
+// Leaving a held menu still for a title must not leave the still's release behind: the next
+// still the disc meets, the menu's own when asked for before the title got far, must hold.
+TEST_F(NavigationTest, AMenuCalledSoonAfterLeavingTheMenusStillHoldsItsOwnStill)
+{
+    connect(disc("menu"));
+    engine.Run();
+    ASSERT_TRUE(waitForMenu());
+    std::this_thread::sleep_for(200ms);
+    engine.Pause();
+    ASSERT_TRUE(engine.DVDPlayAt(1, 1));
+    ASSERT_TRUE(waitForFrame([](const VideoFrame &f) {
+        const auto code = codeOf(f);
+        return code && code->title == 1;
+    }));
+    engine.DVDShowMenu(DVDMenu::Root);
+    // Paused: the menu's first picture is on screen before its buttons are read.
+    ASSERT_TRUE(waitForMenu());
+    engine.Run();
+    std::this_thread::sleep_for(1500ms);
+    int event = 0;
+    EXPECT_FALSE(engine.GetEventCode(event)) << "event " << event;
+    ASSERT_TRUE(engine.IsMenuShown());
+    engine.DVDSelectAt(360, 416);
+    ASSERT_TRUE(waitForFrame([](const VideoFrame &f) { return outlineLit(f, 2); }, 5s));
+    engine.DVDActivateButton();
+    EXPECT_TRUE(waitForFrame([](const VideoFrame &f) {
+        const auto code = codeOf(f);
+        return code && code->title == 3;
+    }));
+}
+
 TEST_F(NavigationTest, AMenuAskedForBeforeRunIsShownWithoutStartingPlayback)
 {
     connect(disc("menu"));
