@@ -88,6 +88,7 @@ public:
     bool renderVideo = true;
     bool renderAudio = true;
     bool paced = true;
+    bool subtitlesShown = true;
     std::shared_ptr<AudioSink> audioSink;
     std::function<void()> wakeup;
 
@@ -129,6 +130,7 @@ void MediaEngine::Impl::connect()
     Graph::Settings settings;
     settings.renderVideo = renderVideo;
     settings.paced = paced;
+    settings.subtitlesShown = subtitlesShown;
     settings.wakeup = wakeup;
     settings.sink = renderAudio ? audioSink : nullptr;
     graph = std::make_unique<Graph>(*info, nav, std::move(settings));
@@ -299,6 +301,25 @@ bool MediaEngine::DVDPlayAt(int title, int hours, int minutes, int seconds, int 
     return accepted;
 }
 
+bool MediaEngine::DVDStepFrame(int delta)
+{
+    bool accepted = false;
+    guarded("DVDStepFrame", [&] {
+        m_impl->update([&](Shared &s) {
+            // From a jump still on its way: quick steps add up instead of repeating one.
+            const auto place = s.placeLocked();
+            if (!place || place->title < 1)
+                return;
+            const int64_t target = place->frame + delta;
+            if (target < 0 || target >= s.titleLength(place->title))
+                return;
+            s.repositionLocked(s.playback.jumpTo(FramePlace { place->title, target }));
+            accepted = true;
+        });
+    });
+    return accepted;
+}
+
 void MediaEngine::DVDPlayAdvanced(bool playForward, double speed)
 {
     guarded("DVDPlayAdvanced", [&] {
@@ -376,6 +397,22 @@ void MediaEngine::DVDActivateButton()
             s.commands.push_back(command);
         });
     });
+}
+
+void MediaEngine::SetSubtitlesShown(bool shown)
+{
+    m_impl->subtitlesShown = shown;
+    m_impl->update([shown](Shared &s) {
+        if (s.subtitlesShown == shown)
+            return;
+        s.subtitlesShown = shown;
+        ++s.overlaySerial;
+    });
+}
+
+bool MediaEngine::SubtitlesShown() const
+{
+    return m_impl->subtitlesShown;
 }
 
 bool MediaEngine::IsMenuShown() const

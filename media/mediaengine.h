@@ -123,6 +123,11 @@ public:
     /// a time at or beyond the title's length, a missing title or an out-of-range field is
     /// refused (false, nothing changes). The frame at exactly that time is shown first.
     bool DVDPlayAt(int title, int hours, int minutes, int seconds, int frames);
+    /// Shows the frame `delta` frames after (negative: before) the one on screen, or after the
+    /// landing of a jump still on its way, in the same title, exactly, as a seek to its time
+    /// does (a paused player stays paused). Refused (false, nothing changes) in a menu,
+    /// without a picture, or past either end of the title.
+    bool DVDStepFrame(int delta);
 
     /// Plays in `playForward` direction at `speed` times the normal rate (1 = normal, 0.1 to 16
     /// and beyond). Forwards every picture is shown while decoding keeps up, else key frames
@@ -149,6 +154,11 @@ public:
     void DVDActivateButton();
     /// True while the picture on screen is a menu with buttons the user can select.
     bool IsMenuShown() const;
+    /// Subtitles on (the default) or off. Off hides the subtitles of titles; menu buttons and
+    /// subtitles the disc forces still show. The picture on screen follows at once. Kept
+    /// across Connect.
+    void SetSubtitlesShown(bool shown);
+    bool SubtitlesShown() const;
 
     /// Properties (names matched without regard to case): "Title", "Chapter", "NumOfTitles",
     /// "NumOfChapters" (subProp = title number; empty gives "Invalid Property", a non-number

@@ -165,7 +165,8 @@ std::shared_ptr<VideoFrame> Presenter::recycledFrame()
     return frame;
 }
 
-bool Presenter::findOverlay(Overlay &overlay, uint64_t pictureGeneration, uint64_t pictureSegment, int64_t ticks)
+bool Presenter::findOverlay(
+    Overlay &overlay, uint64_t pictureGeneration, uint64_t pictureSegment, int64_t ticks, bool inTitle)
 {
     std::lock_guard lock(s.mutex);
     overlay.sub.reset();
@@ -174,6 +175,9 @@ bool Presenter::findOverlay(Overlay &overlay, uint64_t pictureGeneration, uint64
             && (!overlay.sub || entry.sub->start >= overlay.sub->start))
             overlay.sub = entry.sub;
     }
+    // The newest subpicture replaces older ones even when it is hidden.
+    if (overlay.sub && inTitle && !s.subtitlesShown && !overlay.sub->forced)
+        overlay.sub.reset();
     if (!overlay.sub)
         return false;
     overlay.clut = s.clut;
@@ -191,12 +195,14 @@ void Presenter::recompositeOverlay()
             || s.current->frameIndex != m_clean->frameIndex)
             return;
     }
+    // Without an overlay (subtitles switched off) the clean picture comes back; a copy, as
+    // the window may still read the clean one.
     Overlay overlay;
-    if (!findOverlay(overlay, m_cleanGeneration, m_cleanSegment, m_cleanTicks))
-        return;
+    const bool covered = findOverlay(overlay, m_cleanGeneration, m_cleanSegment, m_cleanTicks, m_clean->title >= 1);
     auto shown = recycledFrame();
     *shown = *m_clean;
-    compositeSubpicture(*shown, *overlay.sub, overlay.clut, overlay.button);
+    if (covered)
+        compositeSubpicture(*shown, *overlay.sub, overlay.clut, overlay.button);
     {
         std::lock_guard lock(s.mutex);
         if (m_cleanGeneration != s.generation)
@@ -235,7 +241,7 @@ void Presenter::present(DecodedPicture &picture)
         std::lock_guard lock(s.mutex);
         m_overlaySerial = s.overlaySerial;
     }
-    if (Overlay overlay; findOverlay(overlay, picture.generation, picture.segment, picture.ticks)) {
+    if (Overlay overlay; findOverlay(overlay, picture.generation, picture.segment, picture.ticks, picture.title >= 1)) {
         shown = recycledFrame();
         *shown = *clean;
         compositeSubpicture(*shown, *overlay.sub, overlay.clut, overlay.button);

@@ -30,7 +30,8 @@ private:
         SubpictureClut clut {};
         ButtonHighlight button;
     };
-    bool findOverlay(Overlay &overlay, uint64_t pictureGeneration, uint64_t pictureSegment, int64_t ticks);
+    bool findOverlay(
+        Overlay &overlay, uint64_t pictureGeneration, uint64_t pictureSegment, int64_t ticks, bool inTitle);
     /// Redraws a still picture when its highlight or subpictures change.
     void recompositeOverlay();
     /// A frame buffer nobody else holds any more, so playback does not allocate and fault in

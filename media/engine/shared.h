@@ -201,6 +201,8 @@ struct Shared
     mutable std::condition_variable changed;
     bool quit = false;
     bool paced = true;
+    /// Off hides the subtitles of titles (not menu buttons, not forced ones).
+    bool subtitlesShown = true;
 
     PlaybackState playback;
     std::deque<Command> commands;
