@@ -134,6 +134,9 @@ AppSettings SettingsStore::load()
     s.FlipHor = readBool(user, QStringLiteral("FlipHor"), false);
     s.Geometry = readInteger(user, QStringLiteral("Geometry"), 0);
     s.UseSkin = readBool(user, QStringLiteral("UseSkin"), false);
+    s.ShowDiscAspect = readBool(user, QStringLiteral("ShowDiscAspect"), false);
+    s.Deinterlace = readBool(user, QStringLiteral("Deinterlace"), false);
+    s.Subtitles = readBool(user, QStringLiteral("Subtitles"), true);
     s.FramesNumb = readInteger(user, QStringLiteral("FramesNumb"), 10);
     s.FramesPerSec = std::clamp(readInteger(user, QStringLiteral("FramesPerSec"), 25), MinSpin, MaxSpin);
     s.PreviewWidth = std::clamp(readInteger(user, QStringLiteral("PreviewWidth"), 300), MinSpin, MaxSpin);
@@ -182,6 +185,9 @@ void SettingsStore::save(const AppSettings &s) const
     writeBool(QStringLiteral("FlipHor"), s.FlipHor);
     user.setValue(key(QStringLiteral("Geometry")), s.Geometry);
     writeBool(QStringLiteral("UseSkin"), s.UseSkin);
+    writeBool(QStringLiteral("ShowDiscAspect"), s.ShowDiscAspect);
+    writeBool(QStringLiteral("Deinterlace"), s.Deinterlace);
+    writeBool(QStringLiteral("Subtitles"), s.Subtitles);
     user.setValue(key(QStringLiteral("FramesNumb")), s.FramesNumb);
     user.setValue(key(QStringLiteral("FramesPerSec")), s.FramesPerSec);
     user.setValue(key(QStringLiteral("PreviewWidth")), s.PreviewWidth);

@@ -14,6 +14,10 @@ struct AppSettings : SnapshotOptions, FindFrameSettings
     QString Language = QStringLiteral("English");
     bool FirstStart = true;
     bool UseSkin = false;
+    /// The View menu's switches.
+    bool ShowDiscAspect = false;
+    bool Deinterlace = false;
+    bool Subtitles = true;
 };
 
 /// Reads and writes AppSettings as section "Options" of an INI-style store: the user's file,

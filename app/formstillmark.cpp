@@ -155,6 +155,7 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     connect(m_timer2, &QTimer::timeout, this, &TForm_Stillmark::Timer2Timer);
     connect(m_ui->OpenOutputfolder1, &QAction::triggered, this, &TForm_Stillmark::OpenOutputfolder1Click);
     connect(m_ui->ButtonLang, &QPushButton::clicked, this, &TForm_Stillmark::ButtonLangClick);
+    connectViewActions();
     // The window sees keys before its controls do.
     QCoreApplication::instance()->installEventFilter(this);
 

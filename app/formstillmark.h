@@ -150,12 +150,23 @@ public:
     void FormKeyDown(int key);
     void ImageEnView1SpecialKey(int key);
 
+    // Frame steps, the clipboard and the View switches.
+    void NextFrame1Click();
+    void PreviousFrame1Click();
+    void CopySnapshot1Click();
+    void DiscAspect1Click(bool checked);
+    void Deinterlace1Click(bool checked);
+    void Subtitles1Click(bool checked);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    /// A disc dropped on the window plays, as one chosen with "Open ...".
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void showStatus(const QString &text);
@@ -166,6 +177,9 @@ private:
     /// becomes the view's picture for the next snapshot.
     void runFrameSearch(bool forward);
     void keepTransportLeftToRight();
+    void connectViewActions();
+    /// Puts the View switches of Settings into the menu, the engine and the view.
+    void applyViewSwitches();
     /// Switches the skin to the UseSkin setting (after the Options dialog and in FormShow).
     void applySkinChoice();
     /// Puts the window into Settings.Language, the same whether at start-up or on a switch:

@@ -100,6 +100,10 @@ void PlaybackController::syncLook()
 void PlaybackController::openDisc(const QString &path)
 {
     m_state.DiscPath = path.trimmed();
+    // The disc's table of contents stands for its folder.
+    if (const QFileInfo file(m_state.DiscPath);
+        file.isFile() && file.fileName().compare(QLatin1String("VIDEO_TS.IFO"), Qt::CaseInsensitive) == 0)
+        m_state.DiscPath = file.absolutePath();
     if (QFileInfo(m_state.DiscPath).isDir()) {
         const QString videoTs = QDir(m_state.DiscPath).filePath(QStringLiteral("VIDEO_TS"));
         if (QFileInfo(videoTs).isDir())
@@ -294,6 +298,18 @@ void PlaybackController::stepArrow(bool forward)
     const int step = arrowKeyStep(rulerLabelStep());
     m_state.PositionSeconds = arrowKeyTarget(m_state.PositionSeconds, m_state.TitleSeconds, step, forward);
     seekToPosition();
+}
+
+void PlaybackController::stepFrame(int delta)
+{
+    if (!m_state.PlaybackStarted || !engine().GetGraphCreated())
+        return;
+    if (engine().State() == GraphState::Running)
+        pause();
+    m_state.PauseAfterSeek = false;
+    // Refused in a menu and at the title's ends: the picture simply stays.
+    engine().DVDStepFrame(delta);
+    syncLook();
 }
 
 void PlaybackController::playAtTypedTime(const TimeCode &typed)

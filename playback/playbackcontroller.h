@@ -80,6 +80,8 @@ public:
     QTimer *pauseAfterSeekTimer() const { return m_pauseTimer; }
 
     // Disc choice and Play/Pause/Stop.
+    /// Plays the disc at `path`: a drive, a disc image, a disc's root, its VIDEO_TS folder or
+    /// the VIDEO_TS.IFO in it.
     void openDisc(const QString &path);
     void playPause();
     void stop();
@@ -94,6 +96,8 @@ public:
     void pauseAfterSeekTick();
     void seekAtRuler(int x, int y);
     void stepArrow(bool forward);
+    /// One frame forwards (1) or backwards (-1), exactly; a playing disc pauses first.
+    void stepFrame(int delta);
     /// Plays the current title from a typed time; a time no title can have is refused.
     void playAtTypedTime(const TimeCode &typed);
     void drawRuler();

@@ -1,6 +1,8 @@
 #include "snapshotsaver.h"
 
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include "capture.h"
 #include "imageformats.h"
@@ -35,6 +37,14 @@ bool SnapshotSaver::capture(bool &framePicked, const SnapshotOptions &options)
     m_view->setPicture(picture);
     // The captured picture is what the view shows until the next frame arrives, flips included.
     m_view->setVideoFrame(QImage());
+    return true;
+}
+
+bool SnapshotSaver::copyToClipboard(bool &framePicked, const SnapshotOptions &options)
+{
+    if (!capture(framePicked, options))
+        return false;
+    QGuiApplication::clipboard()->setImage(m_view->picture());
     return true;
 }
 

@@ -51,6 +51,10 @@ public:
     /// Throws stillmark::Exception when the file cannot be written.
     SnapshotOutcome takeSnapshot(bool &framePicked, SnapshotOptions &options, const QString &defaultFolder);
 
+    /// Puts the picture a snapshot would save (captured as capture() does) on the clipboard;
+    /// writes no file and opens no dialog. False when there is no picture at all.
+    bool copyToClipboard(bool &framePicked, const SnapshotOptions &options);
+
 private:
     ImageView *m_view;
     SaveImageDialog *m_dialog;

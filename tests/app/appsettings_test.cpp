@@ -54,13 +54,17 @@ TEST_F(SettingsStoreTest, FirstStartWithNoStoresGivesTheDefaultsAndCreatesTheOut
     EXPECT_FALSE(s.FlipHor);
     EXPECT_EQ(s.Geometry, 0);
     EXPECT_FALSE(s.UseSkin);
+    EXPECT_FALSE(s.ShowDiscAspect);
+    EXPECT_FALSE(s.Deinterlace);
+    EXPECT_TRUE(s.Subtitles);
     EXPECT_EQ(s.FramesNumb, 10);
     EXPECT_EQ(s.FramesPerSec, 25);
     EXPECT_EQ(s.PreviewWidth, 300);
     EXPECT_EQ(s.PreviewHeight, 300);
 }
 
-TEST_F(SettingsStoreTest, SaveWritesAllSixteenValuesAndTheyReadBack)
+// The sixteen values of the Options section and the three View switches.
+TEST_F(SettingsStoreTest, SaveWritesEveryValueAndTheyReadBack)
 {
     AppSettings s = store().load();
     s.FirstStart = false;
@@ -72,11 +76,13 @@ TEST_F(SettingsStoreTest, SaveWritesAllSixteenValuesAndTheyReadBack)
     s.FlipHor = true;
     s.Geometry = 2;
     s.FramesNumb = 7;
+    s.Deinterlace = true;
+    s.Subtitles = false;
     store().save(s);
 
     QSettings raw(userFile(), QSettings::IniFormat);
     raw.beginGroup("Options");
-    EXPECT_EQ(raw.childKeys().size(), 16);
+    EXPECT_EQ(raw.childKeys().size(), 19);
     EXPECT_EQ(raw.value("FirstStart").toString(), "0");
     EXPECT_EQ(raw.value("FlipHor").toString(), "1");
     raw.endGroup();
@@ -91,6 +97,9 @@ TEST_F(SettingsStoreTest, SaveWritesAllSixteenValuesAndTheyReadBack)
     EXPECT_TRUE(back.FlipHor);
     EXPECT_EQ(back.Geometry, 2);
     EXPECT_EQ(back.FramesNumb, 7);
+    EXPECT_FALSE(back.ShowDiscAspect);
+    EXPECT_TRUE(back.Deinterlace);
+    EXPECT_FALSE(back.Subtitles);
 }
 
 TEST_F(SettingsStoreTest, MachineWideLanguageIsTheDefaultAndIsWrittenToTheUserStore)

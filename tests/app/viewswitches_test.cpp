@@ -1,0 +1,161 @@
+// Frame steps, the clipboard copy, the View switches and dropped discs, in the real window.
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSettings>
+#include <QTest>
+#include <QUrl>
+
+#include "mediaengine.h"
+#include "windowfixture.h"
+
+using stillmark::media::GraphState;
+
+namespace
+{
+class ViewSwitchesTest : public WindowTest
+{
+protected:
+    /// Presses `key` where the user's focus is, as the keyboard does.
+    void press(QWidget *focus, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        m_window->activateWindow();
+        focus->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == focus; }, 2000));
+        QTest::keyClick(focus, key, modifiers);
+    }
+    bool shows(int64_t frame)
+    {
+        return waitUntil([&] {
+            const auto code = codeOf(ui().ImageEnView1->videoFrame());
+            return code && code->frame == frame;
+        });
+    }
+};
+
+TEST_F(ViewSwitchesTest, DotAndCommaStepOneFrameAndAPlayingDiscPausesFirst)
+{
+    const auto paused = pausedOnAFrame();
+    ASSERT_TRUE(paused);
+    const int64_t at = paused->frame;
+    press(ui().ImageEnView1, Qt::Key_Period);
+    EXPECT_TRUE(shows(at + 1));
+    press(ui().ImageEnView1, Qt::Key_Period);
+    EXPECT_TRUE(shows(at + 2));
+    press(ui().ImageEnView1, Qt::Key_Comma);
+    EXPECT_TRUE(shows(at + 1));
+    EXPECT_EQ(m_window->Player().engine().State(), GraphState::Paused);
+    EXPECT_EQ(ui().ButtonPlayPause->property("Tag").toInt(), 0);
+
+    // A box being typed in keeps its keys.
+    const QString speed = ui().SpeedEdit->text();
+    press(ui().SpeedEdit, Qt::Key_Period);
+    pumpFor(300);
+    EXPECT_TRUE(shows(at + 1)) << "a dot typed in the speed box stepped";
+
+    // Playing: the step pauses, then lands one frame after the picture that was on screen.
+    m_window->ButtonPlayPauseClick();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto code = codeOf(ui().ImageEnView1->videoFrame());
+        return code && code->frame > at + 10;
+    }));
+    ui().ImageEnView1->setFocus();
+    m_window->NextFrame1Click();
+    EXPECT_EQ(m_window->Player().engine().State(), GraphState::Paused);
+    EXPECT_EQ(ui().ButtonPlayPause->property("Tag").toInt(), 0);
+    pumpFor(500);
+    const auto landed = codeOf(ui().ImageEnView1->videoFrame());
+    ASSERT_TRUE(landed);
+    pumpFor(300);
+    EXPECT_EQ(codeOf(ui().ImageEnView1->videoFrame())->frame, landed->frame) << "a step holds its frame";
+}
+
+TEST_F(ViewSwitchesTest, CtrlCPutsWhatASnapshotWouldSaveOnTheClipboardAndWritesNothing)
+{
+    ASSERT_TRUE(pausedOnAFrame());
+    m_window->Settings.SaveMode = false;
+    m_window->Settings.Extension = "png";
+    m_window->Settings.Geometry = 2;
+    m_window->Settings.FlipHor = true;
+    QGuiApplication::clipboard()->clear();
+    press(ui().ImageEnView1, Qt::Key_C, Qt::ControlModifier);
+    pumpFor(100);
+    EXPECT_TRUE(shots().isEmpty());
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.size(), QSize(720, 405));
+    EXPECT_TRUE(ui().StatusBar1->text().contains("clipboard"));
+
+    m_window->ButtonSnapshotClick();
+    const QImage saved(m_dir.path() + "/shots/snapshot_1.png");
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), saved.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(ViewSwitchesTest, WithoutAPictureNothingIsCopied)
+{
+    QGuiApplication::clipboard()->clear();
+    m_window->CopySnapshot1Click();
+    EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+    EXPECT_TRUE(ui().StatusBar1->text().contains("no picture"));
+}
+
+TEST_F(ViewSwitchesTest, TheSubtitlesSwitchTakesTheSubtitleOffScreenAndSnapshotsAndIsKept)
+{
+    m_window->OpenDisc(disc("subs"));
+    ASSERT_TRUE(waitUntil([this] {
+        const auto code = codeOf(ui().ImageEnView1->videoFrame());
+        return code && code->frame >= 50;
+    }));
+    m_window->ButtonPlayPauseClick();
+    pumpFor(200);
+    const auto subtitled = [this](const QImage &picture) {
+        const QColor c = picture.pixelColor(360, 476);
+        return c.red() > 215 && c.green() > 215 && c.blue() > 215;
+    };
+    ASSERT_TRUE(subtitled(ui().ImageEnView1->videoFrame()));
+    ui().Subtitles1->trigger();
+    EXPECT_FALSE(ui().Subtitles1->isChecked());
+    EXPECT_TRUE(waitUntil([&] { return !subtitled(ui().ImageEnView1->videoFrame()); }));
+    m_window->Settings.SaveMode = false;
+    m_window->Settings.Extension = "png";
+    m_window->ButtonSnapshotClick();
+    const QImage saved(m_dir.path() + "/shots/snapshot_1.png");
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_FALSE(subtitled(saved));
+
+    // Kept for the next start.
+    m_window->close();
+    m_window = makeWindow();
+    EXPECT_FALSE(m_window->Settings.Subtitles);
+    EXPECT_FALSE(ui().Subtitles1->isChecked());
+    EXPECT_FALSE(m_window->Player().engine().SubtitlesShown());
+}
+
+TEST_F(ViewSwitchesTest, ADroppedDiscPlaysWhateverPartOfItIsDropped)
+{
+    const QString root = disc("pal");
+    const QString cases[] = { root, root + "/VIDEO_TS", root + "/VIDEO_TS/VIDEO_TS.IFO", disc("pal.iso") };
+    for (const QString &path : cases) {
+        SCOPED_TRACE(path.toStdString());
+        m_window->Stop1Click();
+        pumpFor(100);
+        QMimeData mime;
+        mime.setUrls({ QUrl::fromLocalFile(path) });
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &drop);
+        EXPECT_TRUE(waitUntil([this] { return codeOf(ui().ImageEnView1->videoFrame()).has_value(); }, 10000));
+        EXPECT_EQ(m_window->Player().engine().State(), GraphState::Running);
+    }
+
+    // Anything else is not taken.
+    QMimeData text;
+    text.setUrls({ QUrl::fromLocalFile(root + "/VIDEO_TS/VTS_01_1.VOB"), QUrl::fromLocalFile(root) });
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_window.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+}
