@@ -58,6 +58,8 @@ bool fillTitle(ifo_handle_t *vts, const title_info_t &entry, TitleInfo &title)
     title.width = widths[video.picture_size & 3];
     if (video.picture_size == 3)
         title.height /= 2;
+    // 3 is 16:9; 0 is 4:3 and the reserved values 1 and 2 are read as it too.
+    title.displayAspect = video.display_aspect_ratio == 3 ? DisplayAspect::SixteenByNine : DisplayAspect::FourByThree;
 
     const int ttn = entry.vts_ttn;
     if (ttn < 1 || ttn > vts->vts_ptt_srpt->nr_of_srpts)

@@ -8,6 +8,12 @@
 namespace stillmark::media
 {
 
+enum class DisplayAspect
+{
+    FourByThree,
+    SixteenByNine
+};
+
 /// One title of a DVD-Video disc. Frame counts use the title's nominal rate (25 or 30).
 struct TitleInfo
 {
@@ -18,6 +24,8 @@ struct TitleInfo
     int64_t lengthFrames = 0;
     int width = 0;
     int height = 0;
+    /// Shape the picture is meant to be shown at, from the title set's video attributes.
+    DisplayAspect displayAspect = DisplayAspect::FourByThree;
 
     int chapterCount() const { return static_cast<int>(chapterStarts.size()); }
     double lengthSeconds() const { return double(lengthFrames) / framesPerSecond; }

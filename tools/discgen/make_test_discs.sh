@@ -8,6 +8,7 @@
 # OUTDIR/pal.iso   UDF image of pal/
 # OUTDIR/menu/     the pal/ titles behind a still VMGM menu with three buttons (button i plays title i)
 # OUTDIR/subs/     PAL, one 4 s title with a subtitle stream switched on from the start
+# OUTDIR/wide/     PAL shown at 16:9, one 6 s title with 3 chapters (stream and IFO both say 16:9)
 # OUTDIR/long/     only with STILLMARK_LONG_DISC=1: PAL, one 10-minute title, a chapter a minute
 #
 # Every frame carries its frame number within the title and the title number as a block code
@@ -56,13 +57,13 @@ logged() {
     fi
 }
 
-# encode_title OUT.mpg STANDARD FRAMES TITLE [VIDEO_KBITS]
+# encode_title OUT.mpg STANDARD FRAMES TITLE [VIDEO_KBITS] [ASPECT]
 # Chapter points must fall on GOP starts (dvdauthor moves a chapter to the next VOBU), so the
 # GOP is fixed and closed, 10 frames on both standards: chapters lie on multiples of 2 s (50 or
 # 60 frames), and with two B-frames a closed GOP only keeps its length when that is 1 + 3n
 # (ffmpeg shortens a 15-frame one to 13).
 encode_title() {
-    local out=$1 standard=$2 frames=$3 title=$4 kbits=${5:-5000}
+    local out=$1 standard=$2 frames=$3 title=$4 kbits=${5:-5000} aspect=${6:-4:3}
     local size rate gop seconds
     case $standard in
         pal) size=720x576 rate=25 gop=10 ;;
@@ -85,24 +86,24 @@ encode_title() {
             -map 0:v -map 1:a \
             -c:v mpeg2video -b:v "${10}k" -maxrate 8000k -bufsize 1835k \
             -g "${11}" -bf 2 -sc_threshold 1000000000 -flags +cgop+bitexact \
-            -aspect 4:3 -threads 1 \
+            -aspect "${13}" -threads 1 \
             -c:a ac3 -b:a 192k -ar 48000 -ac 2 -flags:a +bitexact \
             -fflags +bitexact -f dvd -muxrate 10080000 -packetsize 2048 "${12}"
     ' encode "$framegen" "$width" "$height" "$frames" "$title" "$size" "$rate" "$tone" "$seconds" \
-        "$kbits" "$gop" "$out"
+        "$kbits" "$gop" "$out" "$aspect"
 }
 
-# author_disc DIR STANDARD "file.mpg:chapters" ...
+# author_disc DIR STANDARD ASPECT "file.mpg:chapters" ...
 author_disc() {
-    local dir=$1 standard=$2
-    shift 2
+    local dir=$1 standard=$2 aspect=$3
+    shift 3
     local xml=$work/$(basename "$dir").xml
     {
         echo "<dvdauthor dest=\"$dir\">"
         echo "  <vmgm />"
         echo "  <titleset>"
         echo "    <titles>"
-        echo "      <video format=\"$standard\" aspect=\"4:3\"/>"
+        echo "      <video format=\"$standard\" aspect=\"$aspect\"/>"
         echo "      <audio format=\"ac3\" lang=\"en\"/>"
         local entry
         for entry in "$@"; do
@@ -235,16 +236,19 @@ make_default_set() {
     encode_title "$work/p1.mpg" pal 250 1
     encode_title "$work/p2.mpg" pal 200 2
     encode_title "$work/p3.mpg" pal 100 3
-    author_disc "$work/pal" pal "$work/p1.mpg:0,4,8" "$work/p2.mpg:0,2,4,6" "$work/p3.mpg:0"
+    author_disc "$work/pal" pal 4:3 "$work/p1.mpg:0,4,8" "$work/p2.mpg:0,2,4,6" "$work/p3.mpg:0"
 
     encode_title "$work/n1.mpg" ntsc 180 1
     encode_title "$work/n2.mpg" ntsc 120 2
-    author_disc "$work/ntsc" ntsc "$work/n1.mpg:0,2,4" "$work/n2.mpg:0"
+    author_disc "$work/ntsc" ntsc 4:3 "$work/n1.mpg:0,2,4" "$work/n2.mpg:0"
 
     logged genisoimage -dvd-video -udf -quiet -V STILLMARK_PAL -o "$work/pal.iso" "$work/pal"
 
     make_menu_disc
     make_subs_disc
+
+    encode_title "$work/w1.mpg" pal 150 1 5000 16:9
+    author_disc "$work/wide" pal 16:9 "$work/w1.mpg:0,2,4"
 
     rm -f "$outdir/.stamp"
     publish pal
@@ -252,6 +256,7 @@ make_default_set() {
     publish pal.iso
     publish menu
     publish subs
+    publish wide
     echo "$stamp" >"$outdir/.stamp"
 }
 
@@ -262,7 +267,7 @@ make_long_disc() {
     for minute in 1 2 3 4 5 6 7 8 9; do
         chapters+=",$minute:00"
     done
-    author_disc "$work/long" pal "$work/l1.mpg:$chapters"
+    author_disc "$work/long" pal 4:3 "$work/l1.mpg:$chapters"
     echo "$stamp" >"$work/long/.stamp"
 }
 
@@ -271,7 +276,7 @@ is_current() {
 }
 
 if is_current "$outdir/.stamp" && [[ -d $outdir/pal/VIDEO_TS && -d $outdir/ntsc/VIDEO_TS && -f $outdir/pal.iso \
-    && -d $outdir/menu/VIDEO_TS && -d $outdir/subs/VIDEO_TS ]]; then
+    && -d $outdir/menu/VIDEO_TS && -d $outdir/subs/VIDEO_TS && -d $outdir/wide/VIDEO_TS ]]; then
     echo "test discs in $outdir are up to date"
 else
     make_default_set
