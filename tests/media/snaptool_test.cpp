@@ -105,6 +105,12 @@ TEST_F(SnapToolTest, BadRequestsFailWithAMessageAndWriteNothing)
         { disc("pal") + " --title 3 --time 0:00:04", "only 00: 00: 04: 00 long" },
         { disc("pal") + " --title 1 --time 1:75:00", "not a time" },
         { disc("pal") + " --title x --time 0:00:01", "not a title number" },
+        { disc("pal") + " --title 3 --time 0:00:01,0:00:04.5", "only 00: 00: 04: 00 long" },
+        { disc("pal") + " --title 1 --every 0", "not a number of seconds" },
+        { disc("pal") + " --title 1 --every 1 --chapters", "give one of them" },
+        { disc("pal") + " --title 1 --sheet 3y2", "not a grid" },
+        { disc("pal") + " --title 1 --sheet 2x2 --width 8", "not a thumbnail width" },
+        { disc("pal") + " --title 1 --time 0:00:01 --aspect wide", "not an aspect" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -1,0 +1,225 @@
+// stillmark-snap with more than one frame: batches of times, --every, --chapters, output name
+// patterns, contact sheets and the disc's display aspect.
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "snaprun.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using snaprun::disc;
+using snaprun::Result;
+using snaprun::runSnap;
+
+class SnapBatchTest : public ::testing::Test
+{
+protected:
+    fs::path dir = fs::temp_directory_path() / ("stillmark-snapbatch-" + std::to_string(::getpid()));
+    void SetUp() override
+    {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::set<std::string> written() const
+    {
+        std::set<std::string> names;
+        for (const auto &entry : fs::directory_iterator(dir))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+    void clear()
+    {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+};
+
+TEST_F(SnapBatchTest, EveryFrameOfABatchIsTheExactFrameOfItsTime)
+{
+    struct Case
+    {
+        std::string arguments;
+        std::string pattern;
+        /// File name -> frame code it must carry.
+        std::map<std::string, int> frames;
+        int title;
+    };
+    // pal: title 1 250 frames, chapters at 0, 4, 8 s; title 2 200 frames, chapters every 2 s.
+    // ntsc title 1: 180 frames at a nominal 30, chapters at 0, 2, 4 s. wide: 150 frames,
+    // chapters at 0, 2, 4 s. The GOPs are 10 frames long, so most targets lie inside one.
+    const Case cases[] = {
+        { disc("pal") + " --title 1 --time 0:00:09.96,0:00:00.52 --time 0:00:04", "f%n.ppm",
+            { { "f1.ppm", 13 }, { "f2.ppm", 100 }, { "f3.ppm", 249 } }, 1 },
+        { disc("pal") + " --title 2 --every 2.5", "e%02n_%p.ppm",
+            { { "e01_0-00-00.000.ppm", 0 }, { "e02_0-00-02.500.ppm", 62 }, { "e03_0-00-05.000.ppm", 125 },
+                { "e04_0-00-07.500.ppm", 187 } },
+            2 },
+        { disc("pal") + " --title 1 --every 0.12", "%03n.ppm", {}, 1 },
+        { disc("ntsc") + " --title 1 --every 1.5", "n%n.ppm",
+            { { "n1.ppm", 0 }, { "n2.ppm", 45 }, { "n3.ppm", 90 }, { "n4.ppm", 135 } }, 1 },
+        { disc("pal.iso") + " --title 1 --chapters", "t%t_c%c.ppm",
+            { { "t1_c1.ppm", 0 }, { "t1_c2.ppm", 100 }, { "t1_c3.ppm", 200 } }, 1 },
+        { disc("wide") + " --title 1 --chapters", "c%c.ppm", { { "c1.ppm", 0 }, { "c2.ppm", 50 }, { "c3.ppm", 100 } },
+            1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        clear();
+        std::map<std::string, int> expected = c.frames;
+        if (expected.empty()) {
+            // Close times, three frames apart: each seek lands on a frame the last one passed by.
+            for (int k = 0; k * 3 < 250; ++k) {
+                char name[16];
+                std::snprintf(name, sizeof name, "%03d.ppm", k + 1);
+                expected[name] = k * 3;
+            }
+        }
+        const Result result = runSnap(c.arguments + " -o " + (dir / c.pattern).string());
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        std::set<std::string> names;
+        for (const auto &[name, frame] : expected)
+            names.insert(name);
+        EXPECT_EQ(written(), names);
+        for (const auto &[name, frame] : expected) {
+            SCOPED_TRACE(name);
+            const auto code = snaprun::frameCodeOf(dir / name);
+            ASSERT_TRUE(code);
+            EXPECT_EQ(code->frame, frame);
+            EXPECT_EQ(code->title, c.title);
+        }
+    }
+}
+
+TEST_F(SnapBatchTest, NamePatternsFillEveryPlaceholderAndRefuseNamesThatCollide)
+{
+    struct Case
+    {
+        std::string pattern;
+        /// Names for the chapters of pal title 2 (starting at 0, 2, 4 and 6 s); empty: refused.
+        std::vector<std::string> names;
+        std::string message;
+    };
+    const Case cases[] = {
+        { "%t-%c.ppm", { "2-1.ppm", "2-2.ppm", "2-3.ppm", "2-4.ppm" }, "" },
+        { "f%n.ppm", { "f1.ppm", "f2.ppm", "f3.ppm", "f4.ppm" }, "" },
+        { "f%03n.ppm", { "f001.ppm", "f002.ppm", "f003.ppm", "f004.ppm" }, "" },
+        { "f%5n.ppm", { "f00001.ppm", "f00002.ppm", "f00003.ppm", "f00004.ppm" }, "" },
+        { "at %p.ppm", { "at 0-00-00.000.ppm", "at 0-00-02.000.ppm", "at 0-00-04.000.ppm", "at 0-00-06.000.ppm" }, "" },
+        { "100%%_%n.ppm", { "100%_1.ppm", "100%_2.ppm", "100%_3.ppm", "100%_4.ppm" }, "" },
+        { "same.ppm", {}, "same.ppm' names frames 1 and 2 both '" },
+        { "title%t.ppm", {}, "/title2.ppm'; add %n or %p" },
+        { "f%x%n.ppm", {}, "unknown placeholder" },
+        { "f%03c.ppm", {}, "pads only the counter" },
+        { "f%n.xyz", {}, "unknown image type '.xyz'" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        clear();
+        const Result result = runSnap(disc("pal") + " --title 2 --chapters -o '" + (dir / c.pattern).string() + "'");
+        if (c.names.empty()) {
+            EXPECT_EQ(result.exitCode, 2);
+            EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+            EXPECT_TRUE(written().empty());
+            continue;
+        }
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(written(), std::set<std::string>(c.names.begin(), c.names.end()));
+    }
+    // Names collide by value too: both times lie in chapter 1.
+    clear();
+    const Result result = runSnap(disc("pal") + " --title 2 --time 0:00:00,0:00:01 -o " + (dir / "c%c.ppm").string());
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.output.find("/c1.ppm'; add %n or %p"), std::string::npos) << result.output;
+    EXPECT_TRUE(written().empty());
+}
+
+TEST_F(SnapBatchTest, SheetsLayEvenlySpacedThumbnailsOutInAGrid)
+{
+    struct Case
+    {
+        std::string arguments;
+        int columns, rows, thumbWidth, thumbHeight;
+        std::vector<int> frames;
+    };
+    // Cells of thumbWidth x (thumbHeight + a 22 px time band), 8 px apart and from the edges.
+    const Case cases[] = {
+        { disc("pal") + " --title 1 --sheet 3x2", 3, 2, 240, 192, { 0, 41, 83, 125, 166, 208 } },
+        { disc("wide") + " --title 1 --sheet 2x2 --width 320 --aspect disc", 2, 2, 320, 180, { 0, 37, 75, 112 } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const fs::path sheet = dir / "sheet.ppm";
+        const Result result = runSnap(c.arguments + " -o " + sheet.string());
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgb;
+        ASSERT_TRUE(snaprun::readPpm(sheet, width, height, rgb));
+        EXPECT_EQ(width, c.columns * c.thumbWidth + (c.columns + 1) * 8);
+        EXPECT_EQ(height, c.rows * (c.thumbHeight + 22) + (c.rows + 1) * 8);
+        for (int i = 0; i < c.columns * c.rows; ++i) {
+            SCOPED_TRACE("cell " + std::to_string(i));
+            const int left = 8 + i % c.columns * (c.thumbWidth + 8);
+            const int top = 8 + i / c.columns * (c.thumbHeight + 22 + 8);
+            const uint8_t *cell = rgb.data() + (size_t(top) * size_t(width) + size_t(left)) * 3;
+            const auto code = decodeFrameCode(cell, c.thumbWidth, c.thumbHeight, width * 3, PixelLayout::Rgb24);
+            ASSERT_TRUE(code);
+            EXPECT_EQ(code->frame, c.frames[size_t(i)]);
+            // The time band under the thumbnail carries ink: some pixel brighter than the background.
+            bool ink = false;
+            for (int y = top + c.thumbHeight; y < top + c.thumbHeight + 22 && !ink; ++y)
+                for (int x = left; x < left + c.thumbWidth && !ink; ++x)
+                    ink = rgb[(size_t(y) * size_t(width) + size_t(x)) * 3] > 200;
+            EXPECT_TRUE(ink);
+        }
+    }
+}
+
+TEST_F(SnapBatchTest, DiscAspectResizesToTheTitlesDisplayShapeAndInfoNamesIt)
+{
+    struct Case
+    {
+        std::string disc;
+        std::string aspect;
+        int height;
+        std::string info;
+    };
+    const Case cases[] = {
+        { "wide", "disc", 405, "\"aspect\": \"16:9\"" },
+        { "pal", "disc", 540, "\"aspect\": \"4:3\"" },
+        { "ntsc", "disc", 540, "\"aspect\": \"4:3\"" },
+        { "wide", "none", 576, "\"aspect\": \"16:9\"" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.disc + " " + c.aspect);
+        const fs::path output = dir / "frame.ppm";
+        const Result result
+            = runSnap(disc(c.disc) + " --title 1 --time 0:00:01.2 --aspect " + c.aspect + " -o " + output.string());
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgb;
+        ASSERT_TRUE(snaprun::readPpm(output, width, height, rgb));
+        EXPECT_EQ(width, 720);
+        EXPECT_EQ(height, c.height);
+        const auto code = decodeFrameCode(rgb.data(), width, height, width * 3, PixelLayout::Rgb24);
+        ASSERT_TRUE(code);
+        EXPECT_EQ(code->frame, c.disc == "ntsc" ? 36 : 30);
+
+        const Result info = runSnap("--info " + disc(c.disc));
+        ASSERT_EQ(info.exitCode, 0) << info.output;
+        EXPECT_NE(info.output.find(c.info), std::string::npos) << info.output;
+    }
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "mediaengine.h"
+
+namespace stillmark::snap
+{
+
+/// One open disc for a whole run: every frame is taken with the engine's exact seek.
+class FrameGrabber
+{
+public:
+    /// Opens the disc; false with a message when there is no DVD-Video at `path`.
+    bool open(const std::string &path, std::string &error);
+    const media::DiscInfo &disc() const { return *m_info; }
+
+    /// The frame `frame` of title `title` exactly, or null with a message that names the
+    /// time as `timeText`.
+    std::shared_ptr<const media::VideoFrame> grab(
+        int title, int64_t frame, const std::string &timeText, std::string &error);
+
+private:
+    media::MediaEngine m_engine;
+    std::optional<media::DiscInfo> m_info;
+};
+
+} // namespace stillmark::snap
