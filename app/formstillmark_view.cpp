@@ -47,6 +47,7 @@ void TForm_Stillmark::connectViewActions()
     for (QAction *action : { m_ui->NextFrame1, m_ui->PreviousFrame1, m_ui->CopySnapshot1 })
         action->setShortcutContext(Qt::WindowShortcut);
     setAcceptDrops(true);
+    m_saver->setDiscAspect([this] { return m_player->discAspect(); });
     applyViewSwitches();
 }
 
@@ -93,6 +94,7 @@ void TForm_Stillmark::applyViewSwitches()
     m_ui->Subtitles1->setChecked(Settings.Subtitles);
     stillmark::media::MediaEngine &engine = m_player->engine();
     engine.SetSubtitlesShown(Settings.Subtitles);
+    m_player->setShowDiscAspect(Settings.ShowDiscAspect);
 }
 
 void TForm_Stillmark::dragEnterEvent(QDragEnterEvent *event)

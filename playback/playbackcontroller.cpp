@@ -81,8 +81,43 @@ void PlaybackController::showFrame(const QImage &frame)
     if (frame.size() != m_nativeSize) {
         m_nativeSize = frame.size();
         m_controls.view->resizeCanvas(frame.width(), frame.height());
+        m_shapeTitle = -1;
     }
+    if (m_showDiscAspect && m_state.CurrentTitle != m_shapeTitle)
+        updateDisplayShape();
     m_controls.view->setVideoFrame(frame);
+}
+
+double PlaybackController::discAspect() const
+{
+    const auto info = engine().GetDiscInfo();
+    if (!info || info->titles.empty())
+        return 0.0;
+    const int title = m_state.CurrentTitle >= 1 && size_t(m_state.CurrentTitle) <= info->titles.size()
+        ? m_state.CurrentTitle
+        : 1;
+    return info->titles[size_t(title - 1)].displayAspect == stillmark::media::DisplayAspect::SixteenByNine
+        ? 16.0 / 9.0
+        : 4.0 / 3.0;
+}
+
+void PlaybackController::setShowDiscAspect(bool on)
+{
+    m_showDiscAspect = on;
+    updateDisplayShape();
+}
+
+void PlaybackController::updateDisplayShape()
+{
+    m_shapeTitle = m_state.CurrentTitle;
+    const double aspect = m_showDiscAspect ? discAspect() : 0.0;
+    if (aspect <= 0.0 || m_nativeSize.isEmpty()) {
+        m_controls.view->setDisplayShape({}, {});
+        return;
+    }
+    // As the geometry of a snapshot does: the width stays, the height follows the aspect.
+    const QSize shown(m_nativeSize.width(), qRound(m_nativeSize.width() / aspect));
+    m_controls.view->setDisplayShape(m_nativeSize, shown);
 }
 
 void PlaybackController::syncLook()

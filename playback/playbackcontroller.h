@@ -116,6 +116,12 @@ public:
     /// The frame on screen at the video's native size; null when there is none.
     QImage grabFrame();
 
+    /// Width over height that the disc means its picture on screen to have (4 : 3 or 16 : 9;
+    /// a menu takes its first title's); 0 without a disc.
+    double discAspect() const;
+    /// Shows the video at the disc's aspect (true) or pixel for pixel (false).
+    void setShowDiscAspect(bool on);
+
 signals:
     /// The engine has graph events waiting; drainEvents handles them.
     void graphEvent();
@@ -126,6 +132,7 @@ private:
     void connectDisc();
     void showFrame(const QImage &frame);
     int windowWidth() const;
+    void updateDisplayShape();
     QString message(const char *text) const { return m_translate(QString::fromLatin1(text)); }
 
     PlayerState &m_state;
@@ -136,4 +143,7 @@ private:
     QTimer *m_pauseTimer = nullptr;
     /// The video's size as the last frame or Play gave it.
     QSize m_nativeSize;
+    bool m_showDiscAspect = false;
+    /// The title whose aspect the view shows now.
+    int m_shapeTitle = -1;
 };

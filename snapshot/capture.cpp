@@ -12,7 +12,7 @@ QString withTrailingSeparator(const QString &path)
 
 namespace Snapshot
 {
-int geometryHeight(int geometry, int width, int height)
+int geometryHeight(int geometry, int width, int height, double discAspect)
 {
     double ratio = 0.0;
     switch (geometry) {
@@ -24,6 +24,11 @@ int geometryHeight(int geometry, int width, int height)
         break;
     case 3:
         ratio = 2.35;
+        break;
+    case DiscAspectGeometry:
+        if (!(discAspect > 0.0))
+            return height;
+        ratio = discAspect;
         break;
     default:
         return height;
@@ -39,10 +44,10 @@ void resample(QImage &picture, int width, int height)
     picture = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-void applyGeometryAndFlips(QImage &picture, int geometry, bool flipVertical, bool flipHorizontal)
+void applyGeometryAndFlips(QImage &picture, int geometry, bool flipVertical, bool flipHorizontal, double discAspect)
 {
-    if (geometry >= 1 && geometry <= 3)
-        resample(picture, picture.width(), geometryHeight(geometry, picture.width(), picture.height()));
+    if (geometry >= 1 && geometry <= DiscAspectGeometry)
+        resample(picture, picture.width(), geometryHeight(geometry, picture.width(), picture.height(), discAspect));
     if (flipVertical)
         picture.mirror(false, true);
     if (flipHorizontal)

@@ -12,16 +12,21 @@ QString withTrailingSeparator(const QString &path);
 /// Pure functions on values; any thread.
 namespace Snapshot
 {
-/// Height of a picture `width` wide brought to geometry 1 ("4 : 3"), 2 ("16 : 9") or
-/// 3 ("47 : 20"), truncated; any other geometry keeps `height`.
-int geometryHeight(int geometry, int width, int height);
+/// The geometry that follows the disc's own display aspect.
+constexpr int DiscAspectGeometry = 4;
+
+/// Height of a picture `width` wide brought to geometry 1 ("4 : 3"), 2 ("16 : 9"),
+/// 3 ("47 : 20") or 4 ("Disc aspect": `discAspect`, width over height, when known), truncated;
+/// any other geometry keeps `height`.
+int geometryHeight(int geometry, int width, int height, double discAspect = 0.0);
 
 /// Rescales by point sampling (no smoothing) to exactly width x height; nothing happens for an
 /// empty picture or one that already has that size.
 void resample(QImage &picture, int width, int height);
 
 /// Brings the picture to the geometry, then flips it vertically and horizontally as asked.
-void applyGeometryAndFlips(QImage &picture, int geometry, bool flipVertical, bool flipHorizontal);
+void applyGeometryAndFlips(
+    QImage &picture, int geometry, bool flipVertical, bool flipHorizontal, double discAspect = 0.0);
 
 /// The first of folder + name + "_" + N + "." + extension, N = 1, 2, ..., that names no file.
 QString nextFreeName(const QString &folder, const QString &name, const QString &extension);

@@ -26,8 +26,8 @@ TFormOptions::TFormOptions(SnapshotOptions &options, bool &useSkin, Translate tr
     for (const auto &format : stillmark::formatTable())
         m_ui->ComboBox1->addItem(
             QString::fromUtf8(format.caption.data(), static_cast<qsizetype>(format.caption.size())));
-    m_ui->RadioGroupGeom->setItems(
-        { QStringLiteral("As Is"), QStringLiteral("4 : 3"), QStringLiteral("16 : 9"), QStringLiteral("47 : 20") });
+    m_ui->RadioGroupGeom->setItems({ QStringLiteral("As Is"), QStringLiteral("4 : 3"), QStringLiteral("16 : 9"),
+        QStringLiteral("47 : 20"), QStringLiteral("Disc aspect") });
     m_ui->RadioGroupGeom->setItemIndex(0);
     m_ui->BitBtn2->setAutoDefault(false);
     connect(m_ui->RadioManually, &QRadioButton::clicked, this, &TFormOptions::RadioManuallyClick);
@@ -82,12 +82,13 @@ void TFormOptions::FormShow()
     m_ui->EditBox->setChecked(m_options.NeedEdit);
     QStringList items = m_ui->RadioGroupGeom->items();
     for (QString &item : items) {
-        if (item == QLatin1String("As Is"))
-            item = m_translate(QStringLiteral("As Is"));
+        if (item == QLatin1String("As Is") || item == QLatin1String("Disc aspect"))
+            item = m_translate(item);
     }
     m_ui->RadioGroupGeom->setItems(items);
-    const int last = static_cast<int>(items.size()) - 1;
-    m_ui->RadioGroupGeom->setItemIndex(m_options.Geometry > last ? last : m_options.Geometry);
+    // Values past the choices have always shown the widest ratio; "Disc aspect" came later
+    // and answers to its own value only.
+    m_ui->RadioGroupGeom->setItemIndex(m_options.Geometry > Snapshot::DiscAspectGeometry ? Snapshot::DiscAspectGeometry - 1 : m_options.Geometry);
     m_ui->CheckBoxSkin->setChecked(m_useSkin);
 }
 

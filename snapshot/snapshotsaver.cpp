@@ -33,7 +33,8 @@ bool SnapshotSaver::capture(bool &framePicked, const SnapshotOptions &options)
     } else if (!m_view->hasContent()) {
         return false;
     }
-    Snapshot::applyGeometryAndFlips(picture, options.Geometry, options.FlipVert, options.FlipHor);
+    Snapshot::applyGeometryAndFlips(
+        picture, options.Geometry, options.FlipVert, options.FlipHor, m_aspect ? m_aspect() : 0.0);
     m_view->setPicture(picture);
     // The captured picture is what the view shows until the next frame arrives, flips included.
     m_view->setVideoFrame(QImage());

@@ -38,6 +38,10 @@ public:
 
     SnapshotSaver(ImageView *view, SaveImageDialog *dialog, Grabber grab);
 
+    /// Width over height of the disc's picture, for the "Disc aspect" geometry; 0 when unknown.
+    using AspectSource = std::function<double()>;
+    void setDiscAspect(AspectSource aspect) { m_aspect = std::move(aspect); }
+
     /// Installs the editing step that NeedEdit asks for; without one the picture is saved as it is.
     void setEditor(Editor edit) { m_edit = std::move(edit); }
 
@@ -60,4 +64,5 @@ private:
     SaveImageDialog *m_dialog;
     Grabber m_grab;
     Editor m_edit;
+    AspectSource m_aspect;
 };

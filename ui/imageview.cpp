@@ -53,8 +53,9 @@ void ImageView::fit()
     if (m_picture.isNull() || m_picture.width() <= 0 || m_picture.height() <= 0)
         return;
     const QSize area = viewport()->size();
-    const double zx = 100.0 * area.width() / m_picture.width();
-    const double zy = 100.0 * area.height() / m_picture.height();
+    const QSizeF drawn = shape();
+    const double zx = 100.0 * area.width() / drawn.width();
+    const double zy = 100.0 * area.height() / drawn.height();
     const double z = std::min(zx, zy);
     if (z > 0.0)
         setZoom(z);
@@ -96,9 +97,30 @@ void ImageView::setVideoFrame(const QImage &frame)
     viewport()->update();
 }
 
+void ImageView::setDisplayShape(QSize stored, QSize shown)
+{
+    if (stored.isEmpty() || shown.isEmpty())
+        stored = shown = QSize();
+    if (stored == m_storedShape && shown == m_shownShape)
+        return;
+    m_storedShape = stored;
+    m_shownShape = shown;
+    updateScrollBars();
+    viewport()->update();
+    emit viewChanged();
+}
+
+QSizeF ImageView::shape() const
+{
+    if (!m_storedShape.isEmpty() && m_picture.size() == m_storedShape)
+        return QSizeF(m_shownShape);
+    return QSizeF(m_picture.size());
+}
+
 QSizeF ImageView::scaledSize() const
 {
-    return QSizeF(m_picture.width() * m_zoom / 100.0, m_picture.height() * m_zoom / 100.0);
+    const QSizeF drawn = shape();
+    return QSizeF(drawn.width() * m_zoom / 100.0, drawn.height() * m_zoom / 100.0);
 }
 
 QRectF ImageView::imageRect() const
@@ -116,13 +138,19 @@ QRectF ImageView::imageRect() const
 QPointF ImageView::mapToImage(const QPointF &viewPos) const
 {
     const QRectF rect = imageRect();
-    return QPointF((viewPos.x() - rect.x()) * 100.0 / m_zoom, (viewPos.y() - rect.y()) * 100.0 / m_zoom);
+    if (rect.isEmpty())
+        return {};
+    return QPointF((viewPos.x() - rect.x()) * m_picture.width() / rect.width(),
+        (viewPos.y() - rect.y()) * m_picture.height() / rect.height());
 }
 
 QPointF ImageView::mapToView(const QPointF &imagePos) const
 {
     const QRectF rect = imageRect();
-    return QPointF(rect.x() + imagePos.x() * m_zoom / 100.0, rect.y() + imagePos.y() * m_zoom / 100.0);
+    if (m_picture.isNull())
+        return rect.topLeft();
+    return QPointF(rect.x() + imagePos.x() * rect.width() / m_picture.width(),
+        rect.y() + imagePos.y() * rect.height() / m_picture.height());
 }
 
 QPoint ImageView::scrollPosition() const
@@ -148,7 +176,7 @@ void ImageView::paintEvent(QPaintEvent *)
     painter.fillRect(viewport()->rect(), m_background);
     const QRectF target = imageRect();
     const QImage &shown = m_video.isNull() ? m_picture : m_video;
-    if (m_zoom != 100.0)
+    if (target.size() != QSizeF(shown.size()))
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, shown, QRectF(shown.rect()));
 }

@@ -40,6 +40,11 @@ public:
     /// new area takes the background colour. Zero sizes and the current size change nothing.
     void resizeCanvas(int width, int height);
 
+    /// Draws pictures of `stored` size at `shown` size before the zoom (a disc's video at its
+    /// display aspect); pictures of any other size, and all of them after an empty `stored`,
+    /// are drawn as they are. Mouse positions map back to the stored picture's pixels.
+    void setDisplayShape(QSize stored, QSize shown);
+
     /// Shows a frame over the picture's rectangle (scaled to it); a null image removes it.
     void setVideoFrame(const QImage &frame);
     const QImage &videoFrame() const { return m_video; }
@@ -75,10 +80,14 @@ protected:
 private:
     void updateScrollBars();
     QSizeF scaledSize() const;
+    /// The picture's size as drawn at 100 %.
+    QSizeF shape() const;
 
     QImage m_picture;
     QImage m_video;
     QColor m_background;
     double m_zoom = 100.0;
+    QSize m_storedShape;
+    QSize m_shownShape;
     bool m_hasContent = false;
 };
