@@ -88,6 +88,7 @@ public:
     bool renderVideo = true;
     bool renderAudio = true;
     bool paced = true;
+    bool deinterlace = false;
     std::shared_ptr<AudioSink> audioSink;
     std::function<void()> wakeup;
 
@@ -129,6 +130,7 @@ void MediaEngine::Impl::connect()
     Graph::Settings settings;
     settings.renderVideo = renderVideo;
     settings.paced = paced;
+    settings.deinterlace = deinterlace;
     settings.wakeup = wakeup;
     settings.sink = renderAudio ? audioSink : nullptr;
     graph = std::make_unique<Graph>(*info, nav, std::move(settings));
@@ -328,6 +330,18 @@ double MediaEngine::PlaySpeed() const
         return 1.0;
     std::lock_guard lock(s->mutex);
     return s->playback.rate;
+}
+
+void MediaEngine::SetDeinterlace(bool on)
+{
+    m_impl->deinterlace = on;
+    if (Shared *s = m_impl->shared())
+        s->deinterlace = on;
+}
+
+bool MediaEngine::Deinterlace() const
+{
+    return m_impl->deinterlace;
 }
 
 void MediaEngine::DVDShowMenu(DVDMenu menu)

@@ -79,7 +79,8 @@ bool samePlanes(const AVFrame &a, const AVFrame &b)
         const int rows = plane == 0 ? a.height : a.height / 2;
         const int bytes = plane == 0 ? a.width : a.width / 2;
         for (int y = 0; y < rows; ++y)
-            if (std::memcmp(a.data[plane] + y * a.linesize[plane], b.data[plane] + y * b.linesize[plane], size_t(bytes)))
+            if (std::memcmp(
+                    a.data[plane] + y * a.linesize[plane], b.data[plane] + y * b.linesize[plane], size_t(bytes)))
                 return false;
     }
     return true;
@@ -119,7 +120,8 @@ TEST(DeinterlacerTest, CombingOfInterlacedPicturesIsRemovedAndProgressiveOnesPas
         // Two progressive pictures amid interlaced ones: the filter must pass them untouched
         // even with interlaced neighbours.
         const bool interlaced = i != 2 && i != 3;
-        inputs.push_back(Input { barPicture(100 + 24 * i, interlaced), Meta { 1, i, 7, 2, i == 4, std::to_string(i) } });
+        inputs.push_back(
+            Input { barPicture(100 + 24 * i, interlaced), Meta { 1, i, 7, 2, i == 4, std::to_string(i) } });
         ASSERT_TRUE(inputs.back().frame);
     }
     Outputs outputs;
