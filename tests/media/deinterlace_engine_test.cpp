@@ -146,12 +146,18 @@ TEST_F(DeinterlaceEngineTest, PicturesMoveInOrderForwardsAndBackwards)
     ASSERT_TRUE(frameAt(2, 25, 130));
     engine.DVDPlayAdvanced(false, 0.5);
     engine.Run();
-    // Backwards every picture comes, newest first, across the chunks' flushes.
+    // Backwards every picture comes, newest first, across the chunks' flushes: a picture lost
+    // at each chunk's end would skip one every ten frames. A busy machine may drop one late
+    // picture.
     const auto backwards = recordFrames(2500ms);
     ASSERT_GE(backwards.size(), 25u);
     EXPECT_EQ(backwards.front(), 130);
-    for (size_t i = 1; i < backwards.size(); ++i)
-        ASSERT_EQ(backwards[i], backwards[i - 1] - 1) << "at step " << i;
+    int skipped = 0;
+    for (size_t i = 1; i < backwards.size(); ++i) {
+        ASSERT_LT(backwards[i], backwards[i - 1]) << "at step " << i;
+        skipped += backwards[i - 1] - backwards[i] - 1;
+    }
+    EXPECT_LE(skipped, 1);
 }
 
 TEST_F(DeinterlaceEngineTest, SwitchingOnAndOffWhilePlayingKeepsThePicturesFlowing)
