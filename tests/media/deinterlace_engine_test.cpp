@@ -5,6 +5,8 @@
 #include "mediaengine.h"
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
