@@ -89,6 +89,7 @@ public:
     bool renderAudio = true;
     bool paced = true;
     bool subtitlesShown = true;
+    bool deinterlace = false;
     std::shared_ptr<AudioSink> audioSink;
     std::function<void()> wakeup;
 
@@ -131,6 +132,7 @@ void MediaEngine::Impl::connect()
     settings.renderVideo = renderVideo;
     settings.paced = paced;
     settings.subtitlesShown = subtitlesShown;
+    settings.deinterlace = deinterlace;
     settings.wakeup = wakeup;
     settings.sink = renderAudio ? audioSink : nullptr;
     graph = std::make_unique<Graph>(*info, nav, std::move(settings));
@@ -349,6 +351,18 @@ double MediaEngine::PlaySpeed() const
         return 1.0;
     std::lock_guard lock(s->mutex);
     return s->playback.rate;
+}
+
+void MediaEngine::SetDeinterlace(bool on)
+{
+    m_impl->deinterlace = on;
+    if (Shared *s = m_impl->shared())
+        s->deinterlace = on;
+}
+
+bool MediaEngine::Deinterlace() const
+{
+    return m_impl->deinterlace;
 }
 
 void MediaEngine::DVDShowMenu(DVDMenu menu)

@@ -142,6 +142,12 @@ public:
     /// The direction and speed DVDPlayAdvanced last set (forwards at 1 after Connect).
     bool PlayForward() const;
     double PlaySpeed() const;
+    /// Deinterlaces the pictures the stream marks as interlaced (bwdif, one picture per
+    /// picture), so the screen and every snapshot show clean frames; progressive pictures stay
+    /// as they are. Off by default. May be switched at any time, with or without a graph: takes
+    /// effect from the next decoded picture. A seek still shows exactly its frame.
+    void SetDeinterlace(bool on);
+    bool Deinterlace() const;
 
     /// Opens one of the disc's menus, when the disc has it and allows it now. A paused or
     /// stopped player shows the menu's first picture and stays as it is.

@@ -9,7 +9,7 @@ packages=(
     # Qt's own dialogs and standard buttons in the program's language
     qt6-translations-l10n
     libdvdnav-dev libdvdread-dev
-    libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+    libavcodec-dev libavutil-dev libavfilter-dev libswscale-dev libswresample-dev
     libjpeg-dev libpng-dev zlib1g-dev libzstd-dev libtiff-dev libgif-dev libopenjp2-7-dev libcairo2-dev
     libopencv-core-dev libopencv-imgproc-dev
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -39,6 +39,7 @@ Graph::Graph(DiscInfo info, dvdnav_s *nav, Settings settings)
     s.renderVideo = settings.renderVideo;
     s.paced = settings.paced;
     s.subtitlesShown = settings.subtitlesShown;
+    s.deinterlace = settings.deinterlace;
     s.wakeup = std::move(settings.wakeup);
     dvdnav_set_readahead_flag(m_nav, 1);
     // Time searches must reach the whole program chain, not only the current chapter.

@@ -24,6 +24,7 @@ public:
         bool renderVideo = true;
         bool paced = true;
         bool subtitlesShown = true;
+        bool deinterlace = false;
         std::function<void()> wakeup;
         /// Null plays silently on the wall clock.
         std::shared_ptr<AudioSink> sink;

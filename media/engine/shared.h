@@ -196,6 +196,8 @@ struct Shared
     /// Set before the threads start; read by them without the mutex.
     bool renderVideo = true;
     std::function<void()> wakeup;
+    /// Read by the video thread for each decoded picture; set at any time without the mutex.
+    std::atomic<bool> deinterlace { false };
 
     mutable std::mutex mutex;
     mutable std::condition_variable changed;

@@ -19,6 +19,11 @@ constexpr size_t ReverseChunkMaxPictures = 64;
 VideoPipeline::VideoPipeline(Shared &shared)
     : s(shared)
     , m_decoder(1)
+    , m_passOn([this](DecodedPicture picture) {
+        const auto from = Clock::now();
+        passOn(std::move(picture));
+        m_passOnTime += Clock::now() - from;
+    })
 { }
 
 void VideoPipeline::run()
@@ -71,8 +76,14 @@ void VideoPipeline::decodePacket(const Packet &packet, double playSpeed, bool ma
         m_decodedTicks = NoTimestamp;
         m_reverseChunk.clear();
         m_beforeTarget = DecodedPicture {};
+        m_deinterlace.reset();
+        m_keepHigh = NoTimestamp;
     }
     const bool reverse = packet.keepHigh != NoTimestamp;
+    if (packet.kind == Packet::Kind::Video || packet.kind == Packet::Kind::ChunkEnd) {
+        m_keepLow = packet.keepLow;
+        m_keepHigh = packet.keepHigh;
+    }
     // Forwards, intra pictures only once decoding every picture would take most of a core.
     const bool keyOnly = reverse
         ? packet.keyOnly
@@ -80,24 +91,21 @@ void VideoPipeline::decodePacket(const Packet &packet, double playSpeed, bool ma
     if (keyOnly != m_decoder.keyFramesOnly())
         m_decoder.setKeyFramesOnly(keyOnly);
     int produced = 0;
-    Clock::duration handling {};
     auto onFrame = [&](AVFrame *frame) {
-        const auto from = Clock::now();
         ++produced;
-        if (reverse)
-            collectReverse(frame, packet);
-        else
-            handleDecoded(frame, packet);
-        handling += Clock::now() - from;
+        handleDecoded(frame, packet);
     };
     switch (packet.kind) {
     case Packet::Kind::Video: {
         const auto from = Clock::now();
+        const auto passedOnBefore = m_passOnTime;
         m_decoder.decode(packet.data.data(), packet.data.size(), packet.pts, realTicksPerFrame(packet.fps), onFrame);
         // Key pictures are measured too, so a passing load spike cannot leave fast play on
-        // key pictures for good.
+        // key pictures for good. Deinterlacing is this thread's work too and counts; passing
+        // pictures on (which waits for room) does not.
         if (produced > 0 && mayMeasure) {
-            const double perFrame = std::chrono::duration<double>(Clock::now() - from - handling).count() / produced;
+            const auto work = Clock::now() - from - (m_passOnTime - passedOnBefore);
+            const double perFrame = std::chrono::duration<double>(work).count() / produced;
             m_decodeSecondsPerFrame
                 = m_decodeSecondsPerFrame == 0.0 ? perFrame : 0.9 * m_decodeSecondsPerFrame + 0.1 * perFrame;
         }
@@ -105,13 +113,16 @@ void VideoPipeline::decodePacket(const Packet &packet, double playSpeed, bool ma
     }
     case Packet::Kind::ChunkEnd:
         m_decoder.drain(onFrame);
+        m_deinterlace.flush(m_passOn);
         emitReverseChunk(packet);
         break;
     case Packet::Kind::Drain:
         m_decoder.drain(onFrame);
+        m_deinterlace.flush(m_passOn);
         break;
     case Packet::Kind::End: {
         m_decoder.drain(onFrame);
+        m_deinterlace.flush(m_passOn);
         finishSeekAtEnd(packet.generation);
         DecodedPicture end;
         end.generation = packet.generation;
@@ -133,36 +144,42 @@ void VideoPipeline::handleDecoded(AVFrame *frame, const Packet &packet)
     picture.index = (picture.ticks + step / 2) / step;
     picture.segment = packet.segment;
     {
-        std::unique_lock lock(s.mutex);
+        std::lock_guard lock(s.mutex);
         ++s.statistics.framesDecoded;
         if (packet.generation != s.generation)
             return;
-        if (!placeForSeek(picture, frame, packet, lock))
-            return;
     }
-    if (!picture.frame)
-        picture.frame.reset(av_frame_clone(frame));
+    picture.frame.reset(av_frame_clone(frame));
     if (picture.frame)
-        pushPicture(std::move(picture));
+        m_deinterlace.push(std::move(picture), s.deinterlace, m_passOn);
 }
 
-bool VideoPipeline::placeForSeek(
-    DecodedPicture &picture, AVFrame *frame, const Packet &packet, std::unique_lock<std::mutex> &lock)
+void VideoPipeline::passOn(DecodedPicture picture)
+{
+    // Backwards, the pictures of a chunk before the ones to show were only the decoder's and
+    // the deinterlacer's context.
+    if (m_keepHigh != NoTimestamp) {
+        if (picture.index >= m_keepLow && picture.index < m_keepHigh)
+            m_reverseChunk.push_back(std::move(picture));
+        return;
+    }
+    {
+        std::unique_lock lock(s.mutex);
+        if (picture.generation != s.generation || !placeForSeek(picture, lock))
+            return;
+    }
+    pushPicture(std::move(picture));
+}
+
+bool VideoPipeline::placeForSeek(DecodedPicture &picture, std::unique_lock<std::mutex> &lock)
 {
     // Once the target is on its way to the screen, the pictures after it are ordinary ones.
-    if (!s.seeks.pendingFor(packet.generation))
+    if (!s.seeks.pendingFor(picture.generation))
         return true;
     const Command &seek = s.seeks.seek;
     const bool sameTitle = picture.title == seek.title;
     if (sameTitle && picture.index < seek.targetFrame) {
-        m_beforeTarget = DecodedPicture {};
-        m_beforeTarget.frame.reset(av_frame_clone(frame));
-        m_beforeTarget.generation = picture.generation;
-        m_beforeTarget.title = picture.title;
-        m_beforeTarget.fps = picture.fps;
-        m_beforeTarget.ticks = picture.ticks;
-        m_beforeTarget.index = picture.index;
-        m_beforeTarget.segment = picture.segment;
+        m_beforeTarget = std::move(picture);
         return false;
     }
     if (!sameTitle || picture.index > seek.targetFrame) {
@@ -170,7 +187,7 @@ bool VideoPipeline::placeForSeek(
             // An open group of pictures lost its leading pictures after the jump: start a
             // second earlier.
             Command retry = seek;
-            retry.searchFrame = std::max<int64_t>(0, seek.searchFrame - packet.fps);
+            retry.searchFrame = std::max<int64_t>(0, seek.searchFrame - picture.fps);
             ++retry.attempt;
             retry.generation = s.beginGenerationLocked();
             s.seeks.seek = retry;
@@ -220,29 +237,6 @@ void VideoPipeline::finishSeekAtEnd(uint64_t generation)
     picture.isTarget = true;
     lock.unlock();
     pushPicture(std::move(picture));
-}
-
-void VideoPipeline::collectReverse(AVFrame *frame, const Packet &packet)
-{
-    const int64_t step = realTicksPerFrame(packet.fps);
-    const int64_t ticks = ticksOf(frame, packet.fps);
-    const int64_t index = (ticks + step / 2) / step;
-    {
-        std::lock_guard lock(s.mutex);
-        ++s.statistics.framesDecoded;
-    }
-    if (index < packet.keepLow || index >= packet.keepHigh)
-        return;
-    DecodedPicture picture;
-    picture.generation = packet.generation;
-    picture.title = packet.title;
-    picture.fps = packet.fps;
-    picture.ticks = ticks;
-    picture.index = index;
-    picture.segment = packet.segment;
-    picture.frame.reset(av_frame_clone(frame));
-    if (picture.frame)
-        m_reverseChunk.push_back(std::move(picture));
 }
 
 void VideoPipeline::emitReverseChunk(const Packet &packet)

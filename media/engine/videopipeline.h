@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../videodecoder.h"
+#include "deinterlacestage.h"
 #include "shared.h"
 
 namespace stillmark::media::engine
@@ -20,12 +21,12 @@ public:
 private:
     void decodePacket(const Packet &packet, double playSpeed, bool paced);
     void handleDecoded(AVFrame *frame, const Packet &packet);
+    /// A picture out of the deinterlacing stage: to the screen, or into the backwards chunk.
+    void passOn(DecodedPicture picture);
     /// Decides what a picture means for the seek in progress: false when it is dropped.
-    bool placeForSeek(
-        DecodedPicture &picture, AVFrame *frame, const Packet &packet, std::unique_lock<std::mutex> &lock);
+    bool placeForSeek(DecodedPicture &picture, std::unique_lock<std::mutex> &lock);
     /// The disc ended before a seek's target decoded: show the nearest picture that did.
     void finishSeekAtEnd(uint64_t generation);
-    void collectReverse(AVFrame *frame, const Packet &packet);
     void emitReverseChunk(const Packet &packet);
     void pushPicture(DecodedPicture picture);
     int64_t ticksOf(const AVFrame *frame, int fps);
@@ -35,6 +36,14 @@ private:
     uint64_t m_decoderGeneration = 0;
     int64_t m_decodedTicks = NoTimestamp;
     std::vector<DecodedPicture> m_reverseChunk;
+    /// Backwards: the frames of the chunk being decoded that are shown; m_keepHigh is
+    /// NoTimestamp forwards.
+    int64_t m_keepLow = 0;
+    int64_t m_keepHigh = NoTimestamp;
+    DeinterlaceStage m_deinterlace;
+    const DeinterlaceStage::Sink m_passOn;
+    /// Time spent in m_passOn, kept out of the decoding time.
+    Clock::duration m_passOnTime {};
     /// Smoothed decoding time of one picture, for the forwards key-frames-only fallback.
     double m_decodeSecondsPerFrame = 0.0;
     /// The latest picture before a seek's target; stands in for a target that never decodes.
