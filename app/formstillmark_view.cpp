@@ -28,7 +28,8 @@ QString droppedDisc(const QMimeData *mime)
     if (!file.isFile())
         return {};
     const QString suffix = file.suffix().toLower();
-    const bool image = suffix == QLatin1String("iso") || suffix == QLatin1String("img") || suffix == QLatin1String("udf");
+    const bool image
+        = suffix == QLatin1String("iso") || suffix == QLatin1String("img") || suffix == QLatin1String("udf");
     const bool contents = file.fileName().compare(QLatin1String("VIDEO_TS.IFO"), Qt::CaseInsensitive) == 0;
     return image || contents ? file.absoluteFilePath() : QString();
 }
@@ -94,6 +95,7 @@ void TForm_Stillmark::applyViewSwitches()
     m_ui->Subtitles1->setChecked(Settings.Subtitles);
     stillmark::media::MediaEngine &engine = m_player->engine();
     engine.SetSubtitlesShown(Settings.Subtitles);
+    m_player->setDeinterlace(Settings.Deinterlace);
     m_player->setShowDiscAspect(Settings.ShowDiscAspect);
 }
 
@@ -110,5 +112,6 @@ void TForm_Stillmark::dropEvent(QDropEvent *event)
         return;
     event->acceptProposedAction();
     // After the drop has finished: opening a disc takes a moment, and the source waits.
-    QMetaObject::invokeMethod(this, [this, disc] { OpenDisc(disc); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, disc] { OpenDisc(disc); }, Qt::QueuedConnection);
 }

@@ -123,9 +123,9 @@ public:
     /// a time at or beyond the title's length, a missing title or an out-of-range field is
     /// refused (false, nothing changes). The frame at exactly that time is shown first.
     bool DVDPlayAt(int title, int hours, int minutes, int seconds, int frames);
-    /// Shows the frame `delta` frames after (negative: before) the one on screen, or after the
-    /// landing of a jump still on its way, in the same title, exactly, as a seek to its time
-    /// does (a paused player stays paused). Refused (false, nothing changes) in a menu,
+    /// Shows the frame `delta` frames after (negative: before; 0: the same, decoded afresh) the
+    /// one on screen, or after the landing of a jump still on its way, in the same title,
+    /// exactly, as a seek to its time does (a paused player stays paused). Refused (false, nothing changes) in a menu,
     /// without a picture, or past either end of the title.
     bool DVDStepFrame(int delta);
 

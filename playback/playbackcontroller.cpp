@@ -81,9 +81,9 @@ void PlaybackController::showFrame(const QImage &frame)
     if (frame.size() != m_nativeSize) {
         m_nativeSize = frame.size();
         m_controls.view->resizeCanvas(frame.width(), frame.height());
-        m_shapeTitle = -1;
+        m_shapeKnown = false;
     }
-    if (m_showDiscAspect && m_state.CurrentTitle != m_shapeTitle)
+    if (m_showDiscAspect && (!m_shapeKnown || m_state.CurrentTitle != m_shapeTitle))
         updateDisplayShape();
     m_controls.view->setVideoFrame(frame);
 }
@@ -93,12 +93,10 @@ double PlaybackController::discAspect() const
     const auto info = engine().GetDiscInfo();
     if (!info || info->titles.empty())
         return 0.0;
-    const int title = m_state.CurrentTitle >= 1 && size_t(m_state.CurrentTitle) <= info->titles.size()
-        ? m_state.CurrentTitle
-        : 1;
-    return info->titles[size_t(title - 1)].displayAspect == stillmark::media::DisplayAspect::SixteenByNine
-        ? 16.0 / 9.0
-        : 4.0 / 3.0;
+    const int title
+        = m_state.CurrentTitle >= 1 && size_t(m_state.CurrentTitle) <= info->titles.size() ? m_state.CurrentTitle : 1;
+    return info->titles[size_t(title - 1)].displayAspect == stillmark::media::DisplayAspect::SixteenByNine ? 16.0 / 9.0
+                                                                                                           : 4.0 / 3.0;
 }
 
 void PlaybackController::setShowDiscAspect(bool on)
@@ -107,9 +105,21 @@ void PlaybackController::setShowDiscAspect(bool on)
     updateDisplayShape();
 }
 
+void PlaybackController::setDeinterlace(bool on)
+{
+    if (engine().Deinterlace() == on)
+        return;
+    engine().SetDeinterlace(on);
+    // The paused picture was made before the switch: the same frame again, through it, so
+    // what a snapshot saves is what the switch says.
+    if (m_state.PlaybackStarted && engine().State() == GraphState::Paused)
+        engine().DVDStepFrame(0);
+}
+
 void PlaybackController::updateDisplayShape()
 {
     m_shapeTitle = m_state.CurrentTitle;
+    m_shapeKnown = !m_nativeSize.isEmpty();
     const double aspect = m_showDiscAspect ? discAspect() : 0.0;
     if (aspect <= 0.0 || m_nativeSize.isEmpty()) {
         m_controls.view->setDisplayShape({}, {});
@@ -216,6 +226,8 @@ void PlaybackController::play()
     engine().GetVideoRenderNativeSize(width, height);
     view->resizeCanvas(width, height);
     m_nativeSize = QSize(width, height);
+    // Another disc may have another shape, whatever its title numbers.
+    m_shapeKnown = false;
     m_state.PositionSeconds = 0;
     m_state.PlaybackStarted = true;
     m_controls.zoom->setValue(100);

@@ -121,6 +121,8 @@ public:
     double discAspect() const;
     /// Shows the video at the disc's aspect (true) or pixel for pixel (false).
     void setShowDiscAspect(bool on);
+    /// Deinterlaces the pictures from now on; a paused picture is shown again through it.
+    void setDeinterlace(bool on);
 
 signals:
     /// The engine has graph events waiting; drainEvents handles them.
@@ -144,6 +146,7 @@ private:
     /// The video's size as the last frame or Play gave it.
     QSize m_nativeSize;
     bool m_showDiscAspect = false;
-    /// The title whose aspect the view shows now.
-    int m_shapeTitle = -1;
+    /// The title whose aspect the view shows now, once known for the disc playing.
+    int m_shapeTitle = 0;
+    bool m_shapeKnown = false;
 };

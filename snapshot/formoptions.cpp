@@ -88,7 +88,8 @@ void TFormOptions::FormShow()
     m_ui->RadioGroupGeom->setItems(items);
     // Values past the choices have always shown the widest ratio; "Disc aspect" came later
     // and answers to its own value only.
-    m_ui->RadioGroupGeom->setItemIndex(m_options.Geometry > Snapshot::DiscAspectGeometry ? Snapshot::DiscAspectGeometry - 1 : m_options.Geometry);
+    m_ui->RadioGroupGeom->setItemIndex(
+        m_options.Geometry > Snapshot::DiscAspectGeometry ? Snapshot::DiscAspectGeometry - 1 : m_options.Geometry);
     m_ui->CheckBoxSkin->setChecked(m_useSkin);
 }
 

@@ -29,8 +29,11 @@ class OptionsDialogTest : public ::testing::Test
 protected:
     void open()
     {
-        m_dialog = std::make_unique<TFormOptions>(
-            m_options, m_useSkin, [](const QString &text) { return text == "As Is" ? QString("Wie es ist") : text; });
+        m_dialog = std::make_unique<TFormOptions>(m_options, m_useSkin, [](const QString &text) {
+            return text == "As Is"      ? QString("Wie es ist")
+                : text == "Disc aspect" ? QString("Seitenverhältnis der Disc")
+                                        : text;
+        });
         m_dialog->show();
     }
     template<class T> T *child(const char *name) { return m_dialog->findChild<T *>(name); }
@@ -60,7 +63,8 @@ TEST_F(OptionsDialogTest, ShowsTheDefaultsWithTheAutomaticControlsDisabled)
     EXPECT_FALSE(child<QCheckBox>("CheckBoxSkin")->isChecked());
     auto *geometry = child<RadioGroup>("RadioGroupGeom");
     EXPECT_EQ(geometry->itemIndex(), 0);
-    EXPECT_EQ(geometry->items(), (QStringList { "Wie es ist", "4 : 3", "16 : 9", "47 : 20" }));
+    EXPECT_EQ(
+        geometry->items(), (QStringList { "Wie es ist", "4 : 3", "16 : 9", "47 : 20", "Seitenverhältnis der Disc" }));
 
     child<QRadioButton>("RadioAuto")->click();
     for (const char *name :
@@ -101,7 +105,7 @@ TEST_F(OptionsDialogTest, CancelChangesNothingButTheExtensionsCase)
     m_options.Geometry = 7;
     open();
     EXPECT_EQ(child<QComboBox>("ComboBox1")->currentText(), "(JPG) JPEG Bitmap") << "no type has the code tiff";
-    EXPECT_EQ(child<RadioGroup>("RadioGroupGeom")->itemIndex(), 3) << "a value past the last item shows the last";
+    EXPECT_EQ(child<RadioGroup>("RadioGroupGeom")->itemIndex(), 3) << "a value past the choices shows 47 : 20";
     child<QCheckBox>("BoxFlipHor")->setChecked(true);
     child<QRadioButton>("RadioAuto")->click();
     child<QPushButton>("BitBtn2")->click();
@@ -116,6 +120,13 @@ TEST_F(OptionsDialogTest, CancelChangesNothingButTheExtensionsCase)
     EXPECT_EQ(m_options.Extension, "jpg");
     EXPECT_EQ(m_options.ExtenInd, 1);
     EXPECT_EQ(m_options.Geometry, 3);
+
+    // The disc's own aspect answers to its value only.
+    m_options.Geometry = 4;
+    open();
+    EXPECT_EQ(child<RadioGroup>("RadioGroupGeom")->itemIndex(), 4);
+    child<QPushButton>("BtnOk")->click();
+    EXPECT_EQ(m_options.Geometry, 4);
 }
 
 TEST_F(OptionsDialogTest, TheFolderGetsItsSeparatorAndTheBrowseButtonFillsIt)

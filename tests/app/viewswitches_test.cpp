@@ -159,3 +159,85 @@ TEST_F(ViewSwitchesTest, ADroppedDiscPlaysWhateverPartOfItIsDropped)
     EXPECT_FALSE(enter.isAccepted());
 }
 }
+
+namespace
+{
+TEST_F(ViewSwitchesTest, DiscAspectShowsTheVideoAtItsShapeAndSnapshotsTakeItAsAGeometry)
+{
+    struct Case
+    {
+        const char *disc;
+        int shownHeight;
+    };
+    const Case cases[] = { { "wide", 405 }, { "pal", 540 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.disc);
+        m_window->Settings.ShowDiscAspect = false;
+        ui().DiscAspect1->trigger();
+        ASSERT_TRUE(m_window->Settings.ShowDiscAspect);
+        m_window->OpenDisc(disc(c.disc));
+        ASSERT_TRUE(waitUntil([this] { return codeOf(ui().ImageEnView1->videoFrame()).has_value(); }, 10000));
+        m_window->ButtonPlayPauseClick();
+        ui().TrackBarZoom->setValue(100);
+        EXPECT_TRUE(waitUntil([&] { return ui().ImageEnView1->imageRect().size() == QSizeF(720, c.shownHeight); }))
+            << "shown at " << ui().ImageEnView1->imageRect().height();
+        // The mouse still lands on the stored picture's pixels.
+        const QPointF corner = ui().ImageEnView1->mapToImage(ui().ImageEnView1->mapToView(QPointF(700, 560)));
+        EXPECT_NEAR(corner.x(), 700, 0.01);
+        EXPECT_NEAR(corner.y(), 560, 0.01);
+
+        m_window->Settings.SaveMode = false;
+        m_window->Settings.Extension = "png";
+        m_window->Settings.Geometry = 4;
+        m_window->Settings.SaveName = c.disc;
+        m_window->ButtonSnapshotClick();
+        const QImage saved(m_dir.path() + "/shots/" + c.disc + "_1.png");
+        EXPECT_EQ(saved.size(), QSize(720, c.shownHeight));
+
+        ui().DiscAspect1->trigger();
+        EXPECT_FALSE(m_window->Settings.ShowDiscAspect);
+    }
+    // Switched off, a stored-size picture is shown pixel for pixel again.
+    m_window->OpenDisc(disc("wide"));
+    ASSERT_TRUE(waitUntil([this] { return codeOf(ui().ImageEnView1->videoFrame()).has_value(); }, 10000));
+    EXPECT_EQ(ui().ImageEnView1->imageRect().size(), QSizeF(720, 576));
+}
+
+TEST_F(ViewSwitchesTest, AMenuAtDiscAspectTakesTheClickOnItsButton)
+{
+    ui().DiscAspect1->trigger();
+    m_window->OpenDisc(disc("menu"));
+    auto &engine = m_window->Player().engine();
+    ASSERT_TRUE(waitUntil([&] { return engine.IsMenuShown(); }, 10000));
+    ASSERT_TRUE(waitUntil([this] { return ui().ImageEnView1->imageRect().height() < 576; }));
+    // The third button's centre, in the picture's own pixels.
+    const QPointF at = ui().ImageEnView1->mapToView(QPointF(360, 416));
+    m_window->ImageEnView1MouseMove(int(at.x()), int(at.y()));
+    m_window->ImageEnView1MouseDown();
+    EXPECT_TRUE(waitUntil(
+        [this] {
+            const auto code = codeOf(ui().ImageEnView1->videoFrame());
+            return code && code->title == 3;
+        },
+        10000));
+}
+
+TEST_F(ViewSwitchesTest, DeinterlaceIsSwitchedInTheEngineKeepsThePausedFrameAndIsKept)
+{
+    const auto paused = pausedOnAFrame();
+    ASSERT_TRUE(paused);
+    ui().Deinterlace1->trigger();
+    EXPECT_TRUE(m_window->Settings.Deinterlace);
+    EXPECT_TRUE(m_window->Player().engine().Deinterlace());
+    pumpFor(500);
+    EXPECT_EQ(m_window->Player().engine().State(), GraphState::Paused);
+    const auto after = codeOf(ui().ImageEnView1->videoFrame());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->frame, paused->frame);
+
+    m_window->close();
+    m_window = makeWindow();
+    EXPECT_TRUE(ui().Deinterlace1->isChecked());
+    EXPECT_TRUE(m_window->Player().engine().Deinterlace());
+}
+}

@@ -3,10 +3,11 @@
 namespace stillmark::snap
 {
 
-bool FrameGrabber::open(const std::string &path, std::string &error)
+bool FrameGrabber::open(const std::string &path, bool deinterlace, std::string &error)
 {
     m_engine.SetDVDInputPath(path);
     m_engine.SetRenderAudio(false);
+    m_engine.SetDeinterlace(deinterlace);
     m_engine.Connect();
     m_info = m_engine.GetDiscInfo();
     if (m_engine.DiscOpened() != media::DiscStatus::Opened || !m_info) {

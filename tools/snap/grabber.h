@@ -15,7 +15,7 @@ class FrameGrabber
 {
 public:
     /// Opens the disc; false with a message when there is no DVD-Video at `path`.
-    bool open(const std::string &path, std::string &error);
+    bool open(const std::string &path, bool deinterlace, std::string &error);
     const media::DiscInfo &disc() const { return *m_info; }
 
     /// The frame `frame` of title `title` exactly, or null with a message that names the

@@ -32,7 +32,7 @@ int run(const Options &options)
     if (!knowsImageType(options.output, error))
         return fail(2, error);
     FrameGrabber grabber;
-    if (!grabber.open(options.disc, error))
+    if (!grabber.open(options.disc, options.deinterlace, error))
         return fail(1, error);
     const auto &titles = grabber.disc().titles;
     if (size_t(options.title) > titles.size())

@@ -46,11 +46,12 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: stillmark-snap --info DISC\n"
-        "       stillmark-snap DISC --title N --time H:MM:SS[.fff] [--aspect none|disc] -o FILE\n"
-        "       stillmark-snap DISC --title N --time T --time T ... [--aspect none|disc] -o PATTERN\n"
-        "       stillmark-snap DISC --title N --every SECONDS [--aspect none|disc] -o PATTERN\n"
-        "       stillmark-snap DISC --title N --chapters [--aspect none|disc] -o PATTERN\n"
-        "       stillmark-snap DISC --title N --sheet COLSxROWS [--width PX] [--aspect none|disc] -o FILE\n"
+        "       stillmark-snap DISC --title N --time H:MM:SS[.fff] [--aspect none|disc] [--deinterlace] -o FILE\n"
+        "       stillmark-snap DISC --title N --time T --time T ... [--aspect none|disc] [--deinterlace] -o PATTERN\n"
+        "       stillmark-snap DISC --title N --every SECONDS [--aspect none|disc] [--deinterlace] -o PATTERN\n"
+        "       stillmark-snap DISC --title N --chapters [--aspect none|disc] [--deinterlace] -o PATTERN\n"
+        "       stillmark-snap DISC --title N --sheet COLSxROWS [--width PX] [--aspect none|disc] [--deinterlace] -o "
+        "FILE\n"
         "\n"
         "DISC is a VIDEO_TS folder, its parent, an ISO image or a drive.\n"
         "--info              the disc's titles, chapters, lengths and display aspects as JSON\n"
@@ -63,6 +64,7 @@ int usage()
         "--width PX          thumbnail width on a sheet (32-720, default 240)\n"
         "--aspect none|disc  none (default): pictures as stored; disc: resized to the title's display\n"
         "                    aspect (4:3 or 16:9), width kept\n"
+        "--deinterlace       interlaced pictures deinterlaced (bwdif), as the program's View menu does\n"
         "-o FILE             the file to write; its extension picks the image type\n"
         "-o PATTERN          for a batch (numbered in time order): %%t title, %%c chapter of the frame,\n"
         "                    %%p position as H-MM-SS.mmm, %%n counter from 1, %%03n counter padded to\n"
@@ -167,6 +169,8 @@ bool parseOptions(const std::vector<std::string> &args, Options &options, std::s
                 return false;
             }
             options.discAspect = value == "disc";
+        } else if (arg == "--deinterlace") {
+            options.deinterlace = true;
         } else if (arg == "-o" && hasValue) {
             options.output = args[++i];
         } else if (!arg.empty() && arg[0] != '-' && options.disc.empty()) {

@@ -42,6 +42,8 @@ struct Options
     int thumbnailWidth = 240;
     /// True for --aspect disc: pictures are brought to the title's display aspect.
     bool discAspect = false;
+    /// True for --deinterlace: interlaced pictures are deinterlaced before writing.
+    bool deinterlace = false;
     std::string output;
 };
 
