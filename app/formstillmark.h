@@ -48,10 +48,11 @@ public:
     QTimer *ThreadTimer3() const { return m_player->pauseAfterSeekTimer(); }
     QMenu *PopupMenuDisc() const { return m_popupMenuDisc; }
 
-    /// The program's folder: language files and help texts lie there.
+    /// The program's folder: language files and help texts are looked for there first.
     static QString programFolder();
-    /// Where the language files are looked for: the program's folder, unless tests have named
-    /// another (an empty folder names the program's folder again).
+    /// Where language files are written (the template) and, before the installed data folder,
+    /// read: the program's folder, unless tests have named another (an empty folder names the
+    /// program's folder again); a folder named by tests is the only one read.
     static QString languageFolder();
     static void setLanguageFolder(const QString &folder);
 
@@ -64,7 +65,8 @@ public:
     /// The translator of every window of the program.
     stillmark::i18n::TLangChanger LangChanger1;
     /// The current language's file: Language + ".lng" (the extension in any letter case) in
-    /// the language folder.
+    /// the language folder, else in the installed data folder; in the language folder when
+    /// neither has it.
     QString languageFilePath() const;
     /// What every dialog opener does before showing its dialog: point the translator at the
     /// current language file and translate the dialog.

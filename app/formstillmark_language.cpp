@@ -6,10 +6,12 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTimer>
 
 #include "application.h"
+#include "datafolders.h"
 #include "glyphs.h"
 #include "qtreflection.h"
 #include "ui_formstillmark.h"
@@ -17,6 +19,12 @@
 namespace
 {
 QString g_languageFolder;
+
+// Reading falls back to the installed files; what the program writes stays in languageFolder().
+QStringList languageReadFolders()
+{
+    return g_languageFolder.isEmpty() ? dataFolders() : QStringList { g_languageFolder };
+}
 }
 
 QString TForm_Stillmark::TranslateMessage(const QString &text) const
@@ -26,7 +34,11 @@ QString TForm_Stillmark::TranslateMessage(const QString &text) const
 
 QString TForm_Stillmark::languageFilePath() const
 {
-    return ::languageFilePath(languageFolder(), Settings.Language);
+    const QString &name = Settings.Language;
+    const QString folder = dataFolderWith(
+        [&name](const QString &candidate) { return QFileInfo(::languageFilePath(candidate, name)).isFile(); },
+        languageReadFolders());
+    return ::languageFilePath(folder, name);
 }
 
 void TForm_Stillmark::prepareDialog(QWidget *dialog)
@@ -37,7 +49,15 @@ void TForm_Stillmark::prepareDialog(QWidget *dialog)
 
 void TForm_Stillmark::BuildLanguageMenu()
 {
-    for (const QString &name : languageNames(languageFolder())) {
+    // A language beside the program comes first and hides an installed one of the same name.
+    QStringList names;
+    for (const QString &folder : languageReadFolders()) {
+        for (const QString &name : languageNames(folder)) {
+            if (!names.contains(name))
+                names.append(name);
+        }
+    }
+    for (const QString &name : names) {
         auto *item = new QAction(m_ui->Language1);
         stillmark::i18n::markRuntime(item);
         item->setText(name == Settings.Language ? QStringLiteral("+ ") + name : name);

@@ -20,6 +20,8 @@ packages=(
     libjpeg-turbo-progs
     # looking at the program as a user does
     xvfb xauth x11-utils xdotool hyperfine
+    # the desktop entry and the icon
+    desktop-file-utils librsvg2-bin
 )
 
 missing=()

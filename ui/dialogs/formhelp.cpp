@@ -1,13 +1,24 @@
 #include "formhelp.h"
 
-#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
+#include "datafolders.h"
 #include "dialogsupport.h"
 #include "helptext.h"
 #include "ui_formhelp.h"
 
+namespace
+{
+QString helpFolder(const QString &language)
+{
+    const QString name = helpFileName(language);
+    return dataFolderWith([&name](const QString &folder) { return QFileInfo(QDir(folder).filePath(name)).isFile(); });
+}
+}
+
 TFormHelp::TFormHelp(const QString &language, const LinkSettings &links, QWidget *parent)
-    : TFormHelp(language, links, QCoreApplication::applicationDirPath(), parent)
+    : TFormHelp(language, links, helpFolder(language), parent)
 { }
 
 TFormHelp::TFormHelp(const QString &language, const LinkSettings &links, const QString &helpFolder, QWidget *parent)

@@ -11,10 +11,10 @@ class FormHelp;
 
 /**
  * The Help dialog: the usage text in an editable memo and an OK button that closes it.
- * The text comes from the language's help text file in the given folder (the program's folder
- * unless a folder is passed) and is the built-in English text when the language has no such
- * file or the file cannot be read. Edits in the memo live only as long as the dialog.
- * Filled completely by the constructor, so the caller translates it afterwards. GUI thread only.
+ * The text comes from the language's help text file in the given folder (unless a folder is
+ * passed: the program's folder, else the installed data folder) and is the built-in English
+ * text when the language has no such file or the file cannot be read. Edits in the memo live only as long as the
+ * dialog. Filled completely by the constructor, so the caller translates it afterwards. GUI thread only.
  */
 class TFormHelp : public QDialog
 {
