@@ -314,8 +314,15 @@ void Navigator::onCellChange()
     int32_t currentTitle = 0;
     int32_t part = 0;
     if (dvdnav_current_title_info(m_nav, &currentTitle, &part) == DVDNAV_STATUS_OK) {
-        if (currentTitle != m_title)
+        if (currentTitle != m_title) {
+            // The decoder keeps the last pictures until more data comes: they must come out
+            // now, as pictures of the title they belong to, not of the next one.
+            if (m_navActive && !m_reverse.active) {
+                std::unique_lock lock(s.mutex);
+                s.pushPacket(control(Packet::Kind::Drain), lock);
+            }
             ++m_segment;
+        }
         m_title = currentTitle;
     }
     m_navActive = true;

@@ -199,6 +199,10 @@ void Presenter::recompositeOverlay()
     // the window may still read the clean one.
     Overlay overlay;
     const bool covered = findOverlay(overlay, m_cleanGeneration, m_cleanSegment, m_cleanTicks, m_clean->title >= 1);
+    // A clean picture on screen stays as it is: the screen keeps its very frame.
+    if (!covered && !m_shownCovered)
+        return;
+    m_shownCovered = covered;
     auto shown = recycledFrame();
     *shown = *m_clean;
     if (covered)
@@ -241,10 +245,12 @@ void Presenter::present(DecodedPicture &picture)
         std::lock_guard lock(s.mutex);
         m_overlaySerial = s.overlaySerial;
     }
+    m_shownCovered = false;
     if (Overlay overlay; findOverlay(overlay, picture.generation, picture.segment, picture.ticks, picture.title >= 1)) {
         shown = recycledFrame();
         *shown = *clean;
         compositeSubpicture(*shown, *overlay.sub, overlay.clut, overlay.button);
+        m_shownCovered = true;
     }
     {
         std::lock_guard lock(s.mutex);

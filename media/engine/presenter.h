@@ -54,6 +54,8 @@ private:
     uint64_t m_cleanGeneration = 0;
     int64_t m_cleanTicks = 0;
     uint64_t m_cleanSegment = 0;
+    /// Whether the picture on screen carries an overlay over the clean one.
+    bool m_shownCovered = false;
 };
 
 } // namespace stillmark::media::engine

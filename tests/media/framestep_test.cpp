@@ -176,3 +176,20 @@ TEST(SubtitleSwitch, OffTakesTheSubtitleOffThePausedPictureAndOnPutsItBack)
 }
 
 } // namespace
+
+namespace
+{
+// Title 1 of the menu disc hands over to the menu at its end: its last pictures, still in the
+// decoder when the menu's data comes, are the title's own.
+TEST(TitleEnd, ThePicturesLeftInTheDecoderWhenTheProgramMovesOnKeepTheirTitle)
+{
+    for (const int64_t frame : { 249, 248 }) {
+        MediaEngine engine;
+        engine.SetDVDInputPath(disc("menu"));
+        engine.Connect();
+        ASSERT_TRUE(engine.DVDPlayAt(1, 0, 0, int(frame / 25), int(frame % 25)));
+        engine.Pause();
+        EXPECT_TRUE(showsFrame(engine, 1, frame)) << "on screen: " << codeOnScreen(engine);
+    }
+}
+}

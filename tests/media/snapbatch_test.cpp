@@ -73,6 +73,9 @@ TEST_F(SnapBatchTest, EveryFrameOfABatchIsTheExactFrameOfItsTime)
             { { "t1_c1.ppm", 0 }, { "t1_c2.ppm", 100 }, { "t1_c3.ppm", 200 } }, 1 },
         { disc("wide") + " --title 1 --chapters", "c%c.ppm", { { "c1.ppm", 0 }, { "c2.ppm", 50 }, { "c3.ppm", 100 } },
             1 },
+        // Deinterlacing holds a picture back until the next one: the title's last still comes.
+        { disc("pal") + " --title 1 --deinterlace --time 0:00:09.96,0:00:00.52", "d%n.ppm",
+            { { "d1.ppm", 13 }, { "d2.ppm", 249 } }, 1 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments);
