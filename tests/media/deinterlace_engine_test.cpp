@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "enginetesting.h"
 #include "framecode.h"
 
 using namespace stillmark::media;
@@ -20,18 +21,10 @@ using namespace std::chrono_literals;
 
 namespace
 {
+using enginetesting::codeOf;
+using enginetesting::disc;
 
 using Clock = std::chrono::steady_clock;
-
-std::string disc(const std::string &name)
-{
-    return std::string(STILLMARK_DISC_DIR) + "/" + name;
-}
-
-std::optional<FrameCode> codeOf(const VideoFrame &frame)
-{
-    return decodeFrameCode(frame.pixels.data(), frame.width, frame.height, frame.stride, PixelLayout::Bgra32);
-}
 
 class DeinterlaceEngineTest : public ::testing::Test
 {

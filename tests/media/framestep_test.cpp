@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "enginetesting.h"
 #include "framecode.h"
 
 using namespace stillmark::media;
@@ -14,16 +15,8 @@ using namespace std::chrono_literals;
 
 namespace
 {
-
-std::string disc(const std::string &name)
-{
-    return std::string(STILLMARK_DISC_DIR) + "/" + name;
-}
-
-std::optional<FrameCode> codeOf(const VideoFrame &frame)
-{
-    return decodeFrameCode(frame.pixels.data(), frame.width, frame.height, frame.stride, PixelLayout::Bgra32);
-}
+using enginetesting::codeOf;
+using enginetesting::disc;
 
 /// Waits until the screen shows frame `frame` of `title` by its frame code.
 bool showsFrame(const MediaEngine &engine, int title, int64_t frame, std::chrono::milliseconds timeout = 15s)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "enginetesting.h"
 #include "framecode.h"
 
 using namespace stillmark::media;
@@ -21,6 +22,8 @@ using namespace std::chrono_literals;
 
 namespace
 {
+using enginetesting::codeOf;
+using enginetesting::disc;
 
 namespace fs = std::filesystem;
 
@@ -64,16 +67,6 @@ private:
     ::testing::UnitTest::GetInstance()->listeners().Append(new HangWatchdog);
     return true;
 }();
-
-std::string disc(const std::string &name)
-{
-    return std::string(STILLMARK_DISC_DIR) + "/" + name;
-}
-
-std::optional<FrameCode> codeOf(const VideoFrame &frame)
-{
-    return decodeFrameCode(frame.pixels.data(), frame.width, frame.height, frame.stride, PixelLayout::Bgra32);
-}
 
 /// A scratch folder removed with the fixture.
 class ScratchDir
