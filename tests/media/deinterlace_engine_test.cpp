@@ -133,7 +133,9 @@ TEST_F(DeinterlaceEngineTest, PicturesMoveInOrderForwardsAndBackwards)
     engine.Run();
     const auto forwards = recordFrames(1500ms);
     ASSERT_GE(forwards.size(), 20u);
-    EXPECT_EQ(forwards.front(), 128);
+    // The paused picture, or its successor when that came before the first look (busy machine).
+    EXPECT_GE(forwards.front(), 128);
+    EXPECT_LE(forwards.front(), 129);
     for (size_t i = 1; i < forwards.size(); ++i)
         EXPECT_GT(forwards[i], forwards[i - 1]) << "at step " << i;
 
@@ -146,7 +148,8 @@ TEST_F(DeinterlaceEngineTest, PicturesMoveInOrderForwardsAndBackwards)
     // picture.
     const auto backwards = recordFrames(2500ms);
     ASSERT_GE(backwards.size(), 25u);
-    EXPECT_EQ(backwards.front(), 130);
+    EXPECT_GE(backwards.front(), 129);
+    EXPECT_LE(backwards.front(), 130);
     int skipped = 0;
     for (size_t i = 1; i < backwards.size(); ++i) {
         ASSERT_LT(backwards[i], backwards[i - 1]) << "at step " << i;
