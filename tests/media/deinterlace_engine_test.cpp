@@ -48,23 +48,9 @@ protected:
         return engine.CurrentFrame();
     }
 
-    /// Title frame numbers as the screen shows them, one per change.
     std::vector<int> recordFrames(std::chrono::milliseconds duration, const std::function<void(int)> &everyTick = {})
     {
-        std::vector<int> frames;
-        uint64_t lastSerial = 0;
-        const auto until = Clock::now() + duration;
-        for (int tick = 0; Clock::now() < until; ++tick) {
-            if (everyTick)
-                everyTick(tick);
-            if (auto frame = engine.CurrentFrame(); frame && frame->serial != lastSerial) {
-                lastSerial = frame->serial;
-                if (auto code = codeOf(*frame); code && (frames.empty() || frames.back() != code->frame))
-                    frames.push_back(code->frame);
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        return frames;
+        return enginetesting::recordFrames(engine, duration, everyTick);
     }
 
     MediaEngine engine;

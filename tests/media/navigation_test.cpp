@@ -89,24 +89,9 @@ protected:
         });
     }
 
-    /// Title frame numbers as the screen shows them (read from the pictures), one per change.
     std::vector<int> recordFrames(std::chrono::milliseconds duration, std::vector<Clock::time_point> *times = nullptr)
     {
-        std::vector<int> frames;
-        uint64_t lastSerial = 0;
-        const auto until = Clock::now() + duration;
-        while (Clock::now() < until) {
-            if (auto frame = engine.CurrentFrame(); frame && frame->serial != lastSerial) {
-                lastSerial = frame->serial;
-                if (auto code = codeOf(*frame); code && (frames.empty() || frames.back() != code->frame)) {
-                    frames.push_back(code->frame);
-                    if (times)
-                        times->push_back(Clock::now());
-                }
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        return frames;
+        return enginetesting::recordFrames(engine, duration, {}, times);
     }
 
     MediaEngine engine;

@@ -105,7 +105,7 @@ TEST_F(SnapBatchTest, EveryFrameOfABatchIsTheExactFrameOfItsTime)
     }
 }
 
-TEST_F(SnapBatchTest, NamePatternsFillEveryPlaceholderAndRefuseNamesThatCollide)
+TEST_F(SnapBatchTest, NamePatternsFillEveryFieldAndRefuseNamesThatCollide)
 {
     struct Case
     {
@@ -123,7 +123,7 @@ TEST_F(SnapBatchTest, NamePatternsFillEveryPlaceholderAndRefuseNamesThatCollide)
         { "100%%_%n.ppm", { "100%_1.ppm", "100%_2.ppm", "100%_3.ppm", "100%_4.ppm" }, "" },
         { "same.ppm", {}, "same.ppm' names frames 1 and 2 both '" },
         { "title%t.ppm", {}, "/title2.ppm'; add %n or %p" },
-        { "f%x%n.ppm", {}, "unknown placeholder" },
+        { "f%x%n.ppm", {}, "unknown field" },
         { "f%03c.ppm", {}, "pads only the counter" },
         { "f%n.xyz", {}, "unknown image type '.xyz'" },
     };

@@ -119,7 +119,7 @@ bool expandPattern(const std::string &pattern, const NameFields &fields, std::st
             name += '%';
             break;
         default:
-            error = "the output pattern '" + pattern + "' has an unknown placeholder at '" + pattern.substr(i)
+            error = "the output pattern '" + pattern + "' has an unknown field at '" + pattern.substr(i)
                 + "' (known: %t %c %p %n %03n %%)";
             return false;
         }

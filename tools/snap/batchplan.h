@@ -29,7 +29,7 @@ bool planFrames(
 /// A time as hours, minutes, seconds and milliseconds: "H-MM-SS.mmm" with '-' as `separator`.
 std::string positionText(int64_t milliseconds, char separator);
 
-/// What the placeholders of an output pattern stand for, for one frame.
+/// What the fields of an output pattern (%t, %c, %p, %n) stand for, for one frame.
 struct NameFields
 {
     int title = 0;
@@ -39,7 +39,7 @@ struct NameFields
 };
 
 /// Fills in %t, %c, %p, %n, %0Wn and %% of `pattern`. False with a message for any other
-/// placeholder.
+/// field.
 bool expandPattern(const std::string &pattern, const NameFields &fields, std::string &name, std::string &error);
 
 /// One file name per frame (frames numbered from 1 in the given order). False with a message
