@@ -109,7 +109,7 @@ apt_private=(
     -o Debug::NoLocking=1 -o APT::Sandbox::User="$(id -un)"
     -o Acquire::Retries=1 -o Acquire::http::Timeout=20 -o Acquire::Languages=none
 )
-apt-get "${apt_private[@]}" -q update >>"$log" 2>&1 \
+apt-get "${apt_private[@]}" -q --error-on=any update >>"$log" 2>&1 \
     || fail "cannot fetch the deb-src indexes (no network or no deb-src reachable); see $log"
 
 # The source of the installed FFmpeg when the archive still has it, else the newest it has.
