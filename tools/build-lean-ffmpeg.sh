@@ -8,8 +8,8 @@
 # cold stillmark-snap. The source comes through a private apt configuration (its own sources
 # list with deb-src lines derived from the machine's Debian entries, its own lists and cache), so
 # the system's apt files and lists are never touched. Idempotent: PREFIX/.lean-ffmpeg.stamp
-# records the source version and the configure line; a run that finds the same line does
-# nothing. Exits non-zero with one line on stderr when the source or the build fails.
+# records the source version, the installed libavcodec-dev it was built for and the configure
+# line; a run that finds both unchanged does nothing (a Debian update of FFmpeg rebuilds). Exits non-zero with one line on stderr when the source or the build fails.
 # STILLMARK_FFMPEG_JOBS sets the parallel compile jobs (default 2); compiles run at nice 19.
 set -euo pipefail
 
@@ -35,16 +35,14 @@ configure_args=(
 )
 stamp=$prefix/.lean-ffmpeg.stamp
 wanted="configure ${configure_args[*]}"
-if [[ -f $stamp ]] && grep -qxF "$wanted" "$stamp"; then
-    exit 0
-fi
+installed=$(dpkg-query -W -f='${Version}' libavcodec-dev 2>/dev/null || true)
+current() { [[ -f $stamp ]] && grep -qxF "$wanted" "$stamp" && grep -qxF "for $installed" "$stamp"; }
+current && exit 0
 
 # One build at a time per prefix (a release and a sanitizer configure may start together).
 exec 9>"$prefix.lock"
 flock 9
-if [[ -f $stamp ]] && grep -qxF "$wanted" "$stamp"; then
-    exit 0
-fi
+current && exit 0
 
 for tool in apt-get dpkg-source make cc nasm; do
     command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
@@ -113,7 +111,6 @@ apt-get "${apt_private[@]}" -q --error-on=any update >>"$log" 2>&1 \
     || fail "cannot fetch the deb-src indexes (no network or no deb-src reachable); see $log"
 
 # The source of the installed FFmpeg when the archive still has it, else the newest it has.
-installed=$(dpkg-query -W -f='${Version}' libavcodec-dev 2>/dev/null || true)
 (
     cd "$work/src"
     { [[ -n $installed ]] && apt-get "${apt_private[@]}" -q source "ffmpeg=$installed"; } \
@@ -136,6 +133,6 @@ stage=$work/stage
 
 rm -rf "$prefix"
 mv "$stage$prefix" "$prefix"
-printf 'version %s\n%s\n' "$version" "$wanted" >"$stamp"
+printf 'version %s\nfor %s\n%s\n' "$version" "$installed" "$wanted" >"$stamp"
 rm -rf "$work"
 echo "$me: FFmpeg $version installed in $prefix"
