@@ -23,6 +23,7 @@ mkdir -p "$(dirname "$1")"
 prefix=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 jobs=${STILLMARK_FFMPEG_JOBS:-2}
 
+# shellcheck disable=SC2054 # the commas are configure's own list syntax
 configure_args=(
     --prefix="$prefix"
     --enable-pic --disable-shared --enable-static
@@ -119,7 +120,7 @@ apt-get "${apt_private[@]}" -q --error-on=any update >>"$log" 2>&1 \
 
 srcdir=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'ffmpeg-*' | head -n1)
 [[ -n $srcdir && -x $srcdir/configure ]] || fail "apt-get source left no ffmpeg source tree; see $log"
-version=$(cd "$srcdir" && dpkg-parsechangelog -S Version 2>/dev/null || basename "$srcdir")
+version=$(dpkg-parsechangelog -l "$srcdir/debian/changelog" -S Version 2>/dev/null) || version=$(basename "$srcdir")
 
 # Installed into a staging tree and moved into place at the end, so a broken build never
 # leaves a half-filled prefix that CMake would take for a usable one.
