@@ -7,6 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 top=$PWD
 tools/install-deps.sh
+# A small static FFmpeg, built once per checkout (minutes the first time, nothing after); when
+# it cannot be had the build links Debian's shared FFmpeg instead.
+tools/build-lean-ffmpeg.sh .deps/ffmpeg-lean || echo "Lean FFmpeg unavailable: building with Debian's shared FFmpeg"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTILLMARK_BUILD_TESTS=OFF >/dev/null
 cmake --build build/release -j"$(nproc)"
 

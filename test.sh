@@ -6,6 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
 tools/check-format.sh
+# A small static FFmpeg, built once per checkout (minutes the first time, nothing after); when
+# it cannot be had the build links Debian's shared FFmpeg instead.
+tools/build-lean-ffmpeg.sh .deps/ffmpeg-lean || echo "Lean FFmpeg unavailable: building with Debian's shared FFmpeg"
 
 jobs=$(nproc)
 run_suite() {

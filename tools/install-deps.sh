@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config clang-format
+    # the lean static FFmpeg (tools/build-lean-ffmpeg.sh): its assembly and the source package
+    nasm dpkg-dev
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-l10n-tools
     # Qt's own dialogs and standard buttons in the program's language
     qt6-translations-l10n
