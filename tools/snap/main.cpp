@@ -9,6 +9,7 @@
 #include "batchplan.h"
 #include "grabber.h"
 #include "info.h"
+#include "largepages.h"
 #include "options.h"
 #include "resample.h"
 #include "sheet.h"
@@ -80,6 +81,7 @@ int run(const Options &options)
 
 int main(int argc, char **argv)
 {
+    preferLargePages();
     Options options;
     std::string error;
     if (!parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error))
