@@ -5,7 +5,8 @@
 #
 # LEAN_BUILD is configured with the lean FFmpeg present, SHARED_BUILD with
 # -DSTILLMARK_LEAN_FFMPEG=OFF; both with -DSTILLMARK_BUILD_BENCH=ON and the targets
-# stillmark, stillmark-snap, stillmark-enginebench, stillmark-framegen and startup_probe built.
+# stillmark, stillmark-snap and stillmark-enginebench built (LEAN_BUILD also stillmark-framegen
+# and startup_probe).
 # The 10-minute test disc is generated into DISC_DIR (default LEAN_BUILD/benchdiscs) when
 # missing. The program's start-up is timed on its own Xvfb display (xvfb-run).
 set -euo pipefail
