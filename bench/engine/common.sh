@@ -1,6 +1,8 @@
+# shellcheck shell=bash
 # Shared start of the engine benchmark scripts: sourced with the script's arguments and the
-# tools it needs. Sets build, discs, bin, source_dir and long, and makes the 10-minute disc
-# when it is missing.
+# tools it needs. Sets build, discs, bin, source_dir, long (making the 10-minute disc when it
+# is missing), vobs (its title's VOBs as one ffmpeg input) and work (a scratch folder removed
+# on exit).
 bench_setup() {
     local script=$1
     shift
@@ -17,4 +19,12 @@ bench_setup() {
         STILLMARK_LONG_DISC=1 "$source_dir/tools/discgen/make_test_discs.sh" "$discs" "$bin/stillmark-framegen"
     fi
     long=$discs/long
+    vobs="concat:$(ls "$long"/VIDEO_TS/VTS_01_[1-9].VOB | paste -sd'|')"
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
 }
+
+# mean JSON INDEX: the mean time of one command of a hyperfine --export-json file.
+mean() { python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['results'][int(sys.argv[2])]['mean'])" "$@"; }
+# ratio A B: A / B to two places.
+ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }

@@ -19,13 +19,7 @@ BENCH_TOOLS=(hyperfine ffmpeg python3)
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 bench_setup "$0" "$@"
-vobs="concat:$(ls "$long"/VIDEO_TS/VTS_01_[1-9].VOB | paste -sd'|')"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/snap" "$work/ffss" "$work/ffsel" "$work/near" "$work/far"
-
-mean() { python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['results'][int(sys.argv[2])]['mean'])" "$@"; }
-ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
 
 # check DIR FIRST_FRAME STEP: how many of the PPMs in DIR (in name order) do not carry the
 # frames FIRST, FIRST+STEP, ...; prints the count and the offsets of the wrong ones.

@@ -13,12 +13,6 @@ BENCH_TOOLS=(hyperfine ffmpeg python3 /usr/bin/time)
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 bench_setup "$0" "$@"
 pal=$discs/pal
-vobs="concat:$(ls "$long"/VIDEO_TS/VTS_01_[1-9].VOB | paste -sd'|')"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-mean() { python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['results'][int(sys.argv[2])]['mean'])" "$@"; }
-ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
 
 echo "== 1. Decoding the whole 10-minute title: engine vs ffmpeg -threads 1 -f null"
 hyperfine --style basic --warmup 1 --runs 5 --export-json "$work/decode.json" \

@@ -18,12 +18,6 @@ BENCH_TOOLS=(hyperfine ffmpeg python3 xvfb-run)
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 bench_setup "$0" "$1" "${3:-}"
 lean=$bin
-vobs="concat:$(ls "$long"/VIDEO_TS/VTS_01_[1-9].VOB | paste -sd'|')"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-mean() { python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['results'][int(sys.argv[2])]['mean'])" "$@"; }
-ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
 
 echo "== 1. Libraries loaded by a cold stillmark-snap (LD_DEBUG=libs, --info)"
 for side in lean shared; do

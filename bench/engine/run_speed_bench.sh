@@ -13,8 +13,6 @@ BENCH_TOOLS=(mpv taskset python3 /usr/bin/time)
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 bench_setup "$0" "$@"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 bench=$bin/stillmark-enginebench
 
 echo "== 1. Backwards at normal speed on one core (goal: the disc rate, 25 frames/s, no gaps)"
