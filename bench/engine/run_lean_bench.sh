@@ -39,7 +39,8 @@ hyperfine -N --style basic --warmup 3 --runs 30 --export-json "$work/snap.json" 
     -n lean "$lean/stillmark-snap $long --title 1 --time 0:04:30 -o $work/lean.ppm" \
     -n shared "$shared/stillmark-snap $long --title 1 --time 0:04:30 -o $work/shared.ppm" \
     -n ffmpeg "ffmpeg -v error -y -ss 270 -i '$vobs' -frames:v 1 $work/ffmpeg.ppm"
-echo "frame codes (expected 6750): lean $("$lean/stillmark-enginebench" code "$work/lean.ppm"), shared $("$lean/stillmark-enginebench" code "$work/shared.ppm")"
+code() { "$lean/stillmark-enginebench" code "$work/$1.ppm"; }
+echo "frame codes (expected 6750): lean $(code lean), shared $(code shared), ffmpeg $(code ffmpeg)"
 cmp -s "$work/lean.ppm" "$work/shared.ppm" && echo "lean and shared pictures are identical" || echo "lean and shared pictures DIFFER"
 echo "RATIO snapshot time lean/shared = $(ratio "$(mean "$work/snap.json" 0)" "$(mean "$work/snap.json" 1)")"
 echo "RATIO snapshot time lean/ffmpeg = $(ratio "$(mean "$work/snap.json" 0)" "$(mean "$work/snap.json" 2)")"
