@@ -7,6 +7,7 @@
 #include "framesearchplayer.h"
 #include "imageview.h"
 #include "mediaengine.h"
+#include "sharpness.h"
 #include "ui_formstillmark.h"
 
 namespace
@@ -18,21 +19,36 @@ public:
         : m_window(window)
     { }
 
-    void playAdvanced(bool forward, double rate) override { m_window.Player().engine().DVDPlayAdvanced(forward, rate); }
-    void playPause() override { m_window.ButtonPlayPauseClick(); }
-    void pauseIfPlaying() override
+    ~WindowSearchPlayer() override { QObject::disconnect(m_shown); }
+
+    bool stepFrame(int delta) override { return m_window.Player().stepExactly(delta); }
+    bool stepInProgress() const override { return m_window.Player().stepInProgress(); }
+    SearchFrame captureFrame() override
     {
-        if (m_window.ui()->ButtonPlayPause->property("Tag").toInt() != 0)
-            m_window.ButtonPlayPauseClick();
-    }
-    QImage captureFrame() override
-    {
+        SearchFrame frame;
         m_window.CaptureFrame();
-        return m_window.ui()->ImageEnView1->picture();
+        frame.picture = m_window.ui()->ImageEnView1->picture();
+        const PlaybackController::FramePlace place = m_window.Player().lastGrabPlace();
+        frame.title = place.title;
+        frame.frameIndex = place.frameIndex;
+        frame.framesPerSecond = place.framesPerSecond;
+        // Scored on the frame as decoded: geometry would blend the fields it keeps apart.
+        if (const auto shown = m_window.Player().engine().CurrentFrame(); shown && !shown->isEmpty())
+            frame.sharpness
+                = stillmark::media::fieldSharpness(shown->pixels.data(), shown->width, shown->height, shown->stride);
+        return frame;
+    }
+    void setFrameShownHandler(std::function<void()> handler) override
+    {
+        QObject::disconnect(m_shown);
+        if (handler)
+            m_shown = QObject::connect(&m_window.Player(), &PlaybackController::frameShown, &m_window.Player(),
+                std::move(handler), Qt::QueuedConnection);
     }
 
 private:
     TForm_Stillmark &m_window;
+    QMetaObject::Connection m_shown;
 };
 }
 
@@ -55,9 +71,13 @@ void TForm_Stillmark::runFrameSearch(bool forward)
     WindowSearchPlayer player(*this);
     {
         TFormFindFrame dialog(Settings, SearchForward, player, this);
+        dialog.setMessageTranslator([this](const QString &text) { return TranslateMessage(text); });
         prepareDialog(&dialog);
         if (dialog.exec() == QDialog::Accepted) {
             if (const QImage picked = dialog.selectedImage(); !picked.isNull()) {
+                // The player stands on the picked frame itself, not on the last one grabbed.
+                if (const TFormFindFrame::GrabbedFrame *frame = dialog.selectedFrame())
+                    m_player->holdFrame(frame->title, frame->frameIndex);
                 ImageView *view = m_ui->ImageEnView1;
                 view->setPicture(picked);
                 // The picked frame is what shows, not the last frame the search played.
@@ -67,8 +87,7 @@ void TForm_Stillmark::runFrameSearch(bool forward)
             }
         }
     }
-    // The search has paused the player, or it ended at the disc's end; either way the
-    // player is not left running.
+    // The search stepped a paused player; the button keeps the look of a paused one.
     m_ui->ButtonPlayPause->setProperty("Tag", 1);
     ButtonPlayPauseClick();
     {

@@ -16,10 +16,10 @@ namespace
 class IdlePlayer : public FrameSearchPlayer
 {
 public:
-    void playAdvanced(bool, double) override { }
-    void playPause() override { }
-    void pauseIfPlaying() override { }
-    QImage captureFrame() override { return {}; }
+    bool stepFrame(int) override { return false; }
+    bool stepInProgress() const override { return false; }
+    SearchFrame captureFrame() override { return {}; }
+    void setFrameShownHandler(std::function<void()>) override { }
 };
 
 using stillmark::i18n::reflectWindow;

@@ -65,6 +65,9 @@ TFormFindFrame::TFormFindFrame(
     connect(m_ui->EditWidth, &QSpinBox::valueChanged, this, &TFormFindFrame::EditWidthChange);
     connect(m_ui->EditHeight, &QSpinBox::valueChanged, this, &TFormFindFrame::EditHeightChange);
     connect(m_ui->ComboBoxFrameDir, &QComboBox::currentIndexChanged, this, &TFormFindFrame::ComboBoxFrameDirChange);
+    connect(m_ui->ButtonSharpest, &QPushButton::clicked, this, &TFormFindFrame::ButtonSharpestClick);
+    connect(m_ui->ImageEnMView1, &ThumbnailGrid::selectionChanged, this, &TFormFindFrame::showSelection);
+    m_ui->LabelFrameTime->setWordWrap(true);
 
     resize(DesignedWidth, 733);
     if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
@@ -76,7 +79,32 @@ TFormFindFrame::~TFormFindFrame()
     // A search still running when the dialog goes must not leave the hourglass behind.
     if (m_waitCursor)
         QApplication::restoreOverrideCursor();
+    m_player.setFrameShownHandler({});
     delete m_ui;
+}
+
+QString TFormFindFrame::message(const char *text) const
+{
+    const QString english = QString::fromUtf8(text);
+    return m_translate ? m_translate(english) : english;
+}
+
+QString TFormFindFrame::frameTimeText(int64_t frameIndex, int framesPerSecond)
+{
+    const int fps = std::max(1, framesPerSecond);
+    const int64_t frame = std::max<int64_t>(0, frameIndex);
+    const int64_t seconds = frame / fps;
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+        .arg(frame % fps, 2, 10, QLatin1Char('0'));
+}
+
+const TFormFindFrame::GrabbedFrame *TFormFindFrame::selectedFrame() const
+{
+    const int index = m_ui->ImageEnMView1->selectedIndex();
+    return index >= 0 && size_t(index) < m_grabbed.size() ? &m_grabbed[size_t(index)] : nullptr;
 }
 
 int TFormFindFrame::intervalFor(int framesPerSec)
@@ -94,15 +122,21 @@ void TFormFindFrame::JvSpeedButtonStartClick()
     m_ui->JvSpeedButtonStart->setEnabled(false);
     m_ui->JvSpeedButtonStop->setEnabled(true);
     FramesLeft = m_ui->SpinEditFrames->value();
+    m_stepDelta = m_searchForward ? 1 : -1;
+    m_awaitingStep = false;
+    m_tickOwed = false;
+    m_endNote.clear();
+    m_grabbed.clear();
+    m_sharpest = -1;
+    m_ui->ButtonSharpest->setEnabled(false);
+    m_ui->ImageEnMView1->clear();
+    showSelection(-1);
+    m_player.setFrameShownHandler([this] { frameShown(); });
     m_timer->setEnabled(true);
     if (!m_waitCursor) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_waitCursor = true;
     }
-    m_player.playAdvanced(m_searchForward, 0.1);
-    m_ui->ImageEnMView1->clear();
-    // The player is paused: this plays it, at the search rate while a search is active.
-    m_player.playPause();
 }
 
 void TFormFindFrame::JvSpeedButtonStopClick()
@@ -114,19 +148,101 @@ void TFormFindFrame::JvSpeedButtonStopClick()
         QApplication::restoreOverrideCursor();
         m_waitCursor = false;
     }
-    m_player.pauseIfPlaying();
+    // A step still on its way lands in the player; it is not grabbed any more.
+    m_player.setFrameShownHandler({});
+    m_awaitingStep = false;
+    m_tickOwed = false;
     m_ui->ImageEnMView1->selectLast();
+}
+
+bool TFormFindFrame::searching() const
+{
+    return m_ui->JvSpeedButtonStop->isEnabled();
 }
 
 void TFormFindFrame::JvThreadTimerFrameTimer()
 {
-    m_ui->ImageEnMView1->appendImage(m_player.captureFrame());
+    if (m_awaitingStep) {
+        if (m_player.stepInProgress()) {
+            m_tickOwed = true;
+            return;
+        }
+        land();
+        if (!m_timer->isEnabled())
+            return;
+    }
+    requestStep();
+}
+
+void TFormFindFrame::frameShown()
+{
+    if (!m_awaitingStep || m_player.stepInProgress())
+        return;
+    land();
+    if (m_tickOwed && m_timer->isEnabled()) {
+        m_tickOwed = false;
+        requestStep();
+    }
+}
+
+void TFormFindFrame::requestStep()
+{
+    if (m_player.stepFrame(m_stepDelta)) {
+        m_awaitingStep = true;
+        return;
+    }
+    m_endNote = message(m_stepDelta > 0 ? "The search stopped at the end of the title."
+                                        : "The search stopped at the start of the title.");
+    finishSearch();
+}
+
+void TFormFindFrame::land()
+{
+    m_awaitingStep = false;
+    SearchFrame frame = m_player.captureFrame();
+    const int index = m_ui->ImageEnMView1->appendImage(frame.picture);
+    m_grabbed.push_back({ frame.title, frame.frameIndex, frame.framesPerSecond, frame.sharpness });
+    if (frame.frameIndex >= 0) {
+        m_ui->ImageEnMView1->setToolTipText(index,
+            frameTimeText(frame.frameIndex, frame.framesPerSecond) + QLatin1Char('\n')
+                + message("Frame %1 of title %2").arg(frame.frameIndex).arg(frame.title));
+    }
+    if (m_sharpest < 0 || frame.sharpness > m_grabbed[size_t(m_sharpest)].sharpness) {
+        m_sharpest = index;
+        m_ui->ImageEnMView1->setMarkedIndex(index);
+    }
+    m_ui->ButtonSharpest->setEnabled(true);
     if (--FramesLeft > 0)
         return;
+    finishSearch();
+}
+
+void TFormFindFrame::finishSearch()
+{
     m_timer->setEnabled(false);
     if (m_ui->JvSpeedButtonStop->isEnabled())
         JvSpeedButtonStopClick();
     m_ui->ImageEnMView1->selectLast();
+    showSelection(m_ui->ImageEnMView1->selectedIndex());
+}
+
+void TFormFindFrame::ButtonSharpestClick()
+{
+    if (m_sharpest >= 0)
+        m_ui->ImageEnMView1->setSelectedIndex(m_sharpest);
+}
+
+void TFormFindFrame::showSelection(int index)
+{
+    QString text;
+    if (index >= 0 && size_t(index) < m_grabbed.size() && m_grabbed[size_t(index)].frameIndex >= 0) {
+        const GrabbedFrame &frame = m_grabbed[size_t(index)];
+        text = frameTimeText(frame.frameIndex, frame.framesPerSecond) + QStringLiteral(" \u00b7 ")
+            + message("Frame %1 of title %2").arg(frame.frameIndex).arg(frame.title);
+    }
+    if (!m_endNote.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + m_endNote;
+    m_ui->LabelFrameTime->setText(text);
 }
 
 void TFormFindFrame::FormClose()

@@ -2,17 +2,22 @@
 
 #include <algorithm>
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
+#include <QToolTip>
+#include <cmath>
 
 namespace
 {
 /// Space around each thumbnail, room for its shadow and the selection mark.
 constexpr int Gap = 18;
 constexpr size_t CacheLimitBytes = size_t(64) << 20;
-const QColor Ground(0xf4, 0xf5, 0xf7);
+/// Diameter of the star that marks a picture.
+constexpr int MarkSize = 22;
 
 /// How far the shadow reaches past the picture's edge, and how far it falls down and right.
 constexpr int ShadowSpread = 6;
@@ -38,6 +43,8 @@ void ThumbnailGrid::clear()
     m_cached.clear();
     m_cacheBytes = 0;
     m_selected = -1;
+    m_marked = -1;
+    m_toolTips.clear();
     updateScrollBars();
     viewport()->update();
 }
@@ -59,6 +66,28 @@ void ThumbnailGrid::setSelectedIndex(int index)
     m_selected = index;
     viewport()->update();
     emit selectionChanged(index);
+}
+
+void ThumbnailGrid::setToolTipText(int index, const QString &text)
+{
+    if (index < 0 || index >= count())
+        return;
+    if (m_toolTips.size() <= size_t(index))
+        m_toolTips.resize(size_t(index) + 1);
+    m_toolTips[size_t(index)] = text;
+}
+
+QString ThumbnailGrid::toolTipText(int index) const
+{
+    return index >= 0 && size_t(index) < m_toolTips.size() ? m_toolTips[size_t(index)] : QString();
+}
+
+void ThumbnailGrid::setMarkedIndex(int index)
+{
+    if (index < -1 || index >= count() || index == m_marked)
+        return;
+    m_marked = index;
+    viewport()->update();
 }
 
 void ThumbnailGrid::selectLast()
@@ -187,10 +216,48 @@ const QImage &ThumbnailGrid::thumbnail(int index)
     return m_cache.front().second;
 }
 
+namespace
+{
+/// The ground the thumbnails lie on: a shade under the palette's base, so a light look gives
+/// a light ground and the dark skin a dark one.
+QColor groundOf(const QPalette &palette)
+{
+    const QColor base = palette.color(QPalette::Base);
+    return base.lightness() > 128 ? base.darker(104) : base.lighter(115);
+}
+
+/// A five-pointed star in a ring, at the top right of a picture.
+void drawMark(QPainter &painter, const QRect &picture)
+{
+    const QRectF ring(picture.right() - MarkSize - 3, picture.top() + 4, MarkSize, MarkSize);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(40, 40, 40), 1.5));
+    painter.setBrush(QColor(255, 255, 255, 230));
+    painter.drawEllipse(ring);
+    QPainterPath star;
+    const QPointF centre = ring.center();
+    for (int i = 0; i < 10; ++i) {
+        const double radius = (i % 2 == 0 ? 0.42 : 0.18) * MarkSize;
+        const double angle = -M_PI / 2 + i * M_PI / 5;
+        const QPointF point(centre.x() + radius * std::cos(angle), centre.y() + radius * std::sin(angle));
+        if (i == 0)
+            star.moveTo(point);
+        else
+            star.lineTo(point);
+    }
+    star.closeSubpath();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(230, 150, 0));
+    painter.drawPath(star);
+    painter.restore();
+}
+}
+
 void ThumbnailGrid::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), Ground);
+    painter.fillRect(event->rect(), groundOf(palette()));
     const int perRow = columns();
     const int rowHeight = m_thumbSize.height() + Gap;
     const int firstRow = std::max(0, (verticalScrollBar()->value() - Gap) / rowHeight);
@@ -214,7 +281,31 @@ void ThumbnailGrid::paintEvent(QPaintEvent *event)
                 picture.topLeft() + ShadowOffset - QPoint(ShadowSpread, ShadowSpread), shadowFor(picture.size()));
         }
         painter.drawImage(picture.topLeft(), thumb);
+        if (index == m_marked)
+            drawMark(painter, picture);
     }
+}
+
+bool ThumbnailGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString text = toolTipText(indexAt(help->pos()));
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void ThumbnailGrid::changeEvent(QEvent *event)
+{
+    // The skin changes the palette; the ground follows at once.
+    if (event->type() == QEvent::PaletteChange)
+        viewport()->update();
+    QAbstractScrollArea::changeEvent(event);
 }
 
 void ThumbnailGrid::mousePressEvent(QMouseEvent *event)

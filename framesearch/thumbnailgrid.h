@@ -2,6 +2,7 @@
 
 #include <list>
 #include <unordered_map>
+#include <vector>
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -36,6 +37,14 @@ public:
     void setThumbWidth(int width);
     void setThumbHeight(int height);
 
+    /// The text shown when the mouse rests on the picture at `index`.
+    void setToolTipText(int index, const QString &text);
+    QString toolTipText(int index) const;
+
+    /// The picture that carries the mark (a star at its corner), -1 when none.
+    int markedIndex() const { return m_marked; }
+    void setMarkedIndex(int index);
+
     /// Where the picture at `index` is drawn, in viewport coordinates.
     QRect thumbnailRect(int index) const;
     /// The picture under a viewport point, -1 when none.
@@ -48,6 +57,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -65,6 +76,8 @@ private:
     FrameStore m_store;
     QSize m_thumbSize { 300, 300 };
     int m_selected = -1;
+    int m_marked = -1;
+    std::vector<QString> m_toolTips;
     /// Thumbnails at the present size, the most recently drawn first; bounded in bytes.
     std::list<std::pair<int, QImage>> m_cache;
     std::unordered_map<int, std::list<std::pair<int, QImage>>::iterator> m_cached;

@@ -547,6 +547,15 @@ bool MediaEngine::WaitForSeek(std::chrono::milliseconds timeout) const
     return done && s->seeks.lastShown;
 }
 
+bool MediaEngine::SeekInProgress() const
+{
+    const Shared *s = m_impl->shared();
+    if (!s)
+        return false;
+    std::lock_guard lock(s->mutex);
+    return s->seeks.finished != s->seeks.requested;
+}
+
 bool MediaEngine::WaitForEvent(std::chrono::milliseconds timeout) const
 {
     const Shared *s = m_impl->shared();

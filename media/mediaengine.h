@@ -205,6 +205,9 @@ public:
     /// Blocks until the last time seek has shown its target frame (true), or it failed, or
     /// the timeout passed (false). For headless tools and tests.
     bool WaitForSeek(std::chrono::milliseconds timeout) const;
+    /// True while the last time seek or frame step has neither shown its frame nor failed; for
+    /// callers that must not block (the window's frame search).
+    bool SeekInProgress() const;
     /// Blocks until an event is pending or the timeout passes; true when one is pending.
     bool WaitForEvent(std::chrono::milliseconds timeout) const;
 

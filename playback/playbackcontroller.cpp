@@ -86,6 +86,10 @@ void PlaybackController::showFrame(const QImage &frame)
     if (m_showDiscAspect && (!m_shapeKnown || m_state.CurrentTitle != m_shapeTitle))
         updateDisplayShape();
     m_controls.view->setVideoFrame(frame);
+    // A frame picked by a search stands for the snapshot only while no other has replaced it
+    // on screen ("." after a pick saves the next frame, not the pick).
+    m_state.FramePicked = false;
+    emit frameShown();
 }
 
 double PlaybackController::discAspect() const
@@ -472,6 +476,42 @@ QImage PlaybackController::grabFrame()
     engine().GetSample(sample, false);
     if (sample.isEmpty())
         return QImage();
+    m_lastGrabPlace = { sample.title, sample.frameIndex, sample.framesPerSecond };
     const QImage frame(sample.pixels.data(), sample.width, sample.height, sample.stride, QImage::Format_RGB32);
     return frame.copy();
+}
+
+bool PlaybackController::stepExactly(int delta)
+{
+    return engine().GetGraphCreated() && engine().State() == GraphState::Paused && engine().DVDStepFrame(delta);
+}
+
+bool PlaybackController::stepInProgress() const
+{
+    return engine().SeekInProgress();
+}
+
+bool PlaybackController::holdFrame(int title, int64_t frameIndex)
+{
+    if (!engine().GetGraphCreated() || title < 1 || frameIndex < 0)
+        return false;
+    const auto current = engine().CurrentFrame();
+    const bool there = current && current->title == title && current->frameIndex == frameIndex;
+    if (!there || engine().SeekInProgress()) {
+        const auto info = engine().GetDiscInfo();
+        if (!info || size_t(title) > info->titles.size())
+            return false;
+        const int fps = std::max(1, info->titles[size_t(title - 1)].framesPerSecond);
+        const int64_t seconds = frameIndex / fps;
+        if (!engine().DVDPlayAt(
+                title, int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60), int(frameIndex % fps)))
+            return false;
+        // The caption, the ruler and the next step must start from the held frame, so it is
+        // waited for; an exact seek takes milliseconds, a damaged disc may take longer.
+        engine().WaitForSeek(std::chrono::seconds(3));
+    }
+    m_engineView->syncNow();
+    updatePositionDisplay();
+    syncLook();
+    return true;
 }

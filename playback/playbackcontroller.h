@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include <QImage>
@@ -115,6 +116,23 @@ public:
 
     /// The frame on screen at the video's native size; null when there is none.
     QImage grabFrame();
+    /// Where the frame grabFrame last returned lies.
+    struct FramePlace
+    {
+        int title = 0;
+        int64_t frameIndex = -1;
+        int framesPerSecond = 25;
+    };
+    FramePlace lastGrabPlace() const { return m_lastGrabPlace; }
+
+    /// Steps the paused player `delta` frames exactly, without the button and caption work of a
+    /// user's step (the frame search's step); false when the engine refuses.
+    bool stepExactly(int delta);
+    /// True while a seek or step has not yet shown its frame.
+    bool stepInProgress() const;
+    /// Brings the paused player exactly onto frame `frameIndex` of `title` and shows it, so the
+    /// caption, the ruler and the next step start from it. False when the engine refuses.
+    bool holdFrame(int title, int64_t frameIndex);
 
     /// Width over height that the disc means its picture on screen to have (4 : 3 or 16 : 9;
     /// a menu takes its first title's); 0 without a disc.
@@ -127,6 +145,8 @@ public:
 signals:
     /// The engine has graph events waiting; drainEvents handles them.
     void graphEvent();
+    /// A new frame has reached the view.
+    void frameShown();
 
 private:
     void play();
@@ -149,4 +169,5 @@ private:
     /// The title whose aspect the view shows now, once known for the disc playing.
     int m_shapeTitle = 0;
     bool m_shapeKnown = false;
+    FramePlace m_lastGrabPlace;
 };
