@@ -1,7 +1,10 @@
 // Find Frame's costs at 720 x 576.
 //   QT_QPA_PLATFORM=offscreen bin/framesearch_bench DISC_FOLDER
-//     Tick: one grab as the dialog's timer makes it (capture in the real window, append to the
-//       grid, repaint) every 40 ms as at 25 grabs a second, with median and p99 per grab.
+//     Tick/1, Tick/-1: one tick of a search forwards or backwards as the dialog makes it (the
+//       engine's exact step to the next frame, capture in the real window with the sharpness
+//       score, append to the grid, repaint) every 40 ms as at 25 grabs a second, with median
+//       and p99 per tick and where the time goes (step_ms, capture_ms, append_ms).
+//     StepOnly/1, StepOnly/-1: the engine's exact step alone, the floor of a tick.
 //     Keep/*: keeping one grainy video-like frame without loss: our store against PNG at its
 //       fastest level (Qt's writer), and against a plain full-size copy; bytes_per_frame shows
 //       what each keeps.
@@ -25,6 +28,8 @@
 #include "formstillmark.h"
 #include "framestore.h"
 #include "imageview.h"
+#include "mediaengine.h"
+#include "sharpness.h"
 #include "thumbnailgrid.h"
 #include "ui_formstillmark.h"
 
@@ -59,34 +64,70 @@ void percentiles(benchmark::State &state, std::vector<double> &ms)
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
 }
 
-void Tick(benchmark::State &state)
+/// The window paused on a disc's first title, ready for a search.
+struct PausedWindow
 {
     QTemporaryDir dir;
-    TForm_Stillmark window(SettingsStore(dir.path() + "/user.conf", dir.path() + "/m.conf", dir.path() + "/Pictures"));
-    window.Settings.FirstStart = false;
-    window.show();
-    window.OpenDisc(g_disc);
-    QElapsedTimer clock;
-    clock.start();
-    while (window.ui()->ImageEnView1->videoFrame().isNull() && clock.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    window.ButtonPlayPauseClick();
+    TForm_Stillmark window { SettingsStore(
+        dir.path() + "/user.conf", dir.path() + "/m.conf", dir.path() + "/Pictures") };
+
+    PausedWindow()
+    {
+        window.Settings.FirstStart = false;
+        window.show();
+        window.OpenDisc(g_disc);
+        QElapsedTimer clock;
+        clock.start();
+        while (window.ui()->ImageEnView1->videoFrame().isNull() && clock.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        window.ButtonPlayPauseClick();
+    }
+    ~PausedWindow() { window.Stop1Click(); }
+
+    /// One exact step; the direction turns at the title's ends. Returns when it has landed.
+    void step(int &direction)
+    {
+        PlaybackController &player = window.Player();
+        if (!player.stepExactly(direction)) {
+            direction = -direction;
+            player.stepExactly(direction);
+        }
+        while (player.stepInProgress())
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+};
+
+void Tick(benchmark::State &state)
+{
+    PausedWindow paused;
+    TForm_Stillmark &window = paused.window;
     ThumbnailGrid grid;
     grid.resize(1321, 600);
     grid.show();
     std::vector<double> ms;
+    double step = 0;
     double capture = 0;
     double append = 0;
+    int direction = state.range(0);
+    QElapsedTimer clock;
+    clock.start();
     for (auto _ : state) {
         clock.restart();
+        paused.step(direction);
+        const double stepped = double(clock.nsecsElapsed()) / 1e6;
         window.CaptureFrame();
+        // Scored as the dialog scores it, on the frame as decoded.
+        const auto frame = window.Player().engine().CurrentFrame();
+        benchmark::DoNotOptimize(
+            stillmark::media::fieldSharpness(frame->pixels.data(), frame->width, frame->height, frame->stride));
         const double captured = double(clock.nsecsElapsed()) / 1e6;
         grid.appendImage(window.ui()->ImageEnView1->picture());
         const double appended = double(clock.nsecsElapsed()) / 1e6;
         grid.selectLast();
         grid.viewport()->repaint();
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
-        capture += captured;
+        step += stepped;
+        capture += captured - stepped;
         append += appended - captured;
         // Ticks come 40 ms apart, as at 25 grabs a second; the writer works meanwhile.
         state.PauseTiming();
@@ -95,11 +136,28 @@ void Tick(benchmark::State &state)
         state.ResumeTiming();
     }
     percentiles(state, ms);
+    state.counters["step_ms"] = step / double(ms.size());
     state.counters["capture_ms"] = capture / double(ms.size());
     state.counters["append_ms"] = append / double(ms.size());
-    window.Stop1Click();
 }
-BENCHMARK(Tick)->Unit(benchmark::kMillisecond)->Iterations(500);
+// Forwards (1) and backwards (-1): a step back decodes from the GOP's start.
+BENCHMARK(Tick)->Arg(1)->Arg(-1)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+/// The floor: the engine's exact step alone, no picture taken, nothing drawn.
+void StepOnly(benchmark::State &state)
+{
+    PausedWindow paused;
+    std::vector<double> ms;
+    int direction = state.range(0);
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        paused.step(direction);
+        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    percentiles(state, ms);
+}
+BENCHMARK(StepOnly)->Arg(1)->Arg(-1)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 void Keep_FrameStore(benchmark::State &state)
 {
