@@ -91,3 +91,35 @@ TEST_F(ThumbnailGridTest, ThumbnailsSitOnALightGroundWithASoftShadowAndFollowThe
     EXPECT_EQ(QColor(screen.pixel(bigger.left() + 2, bigger.top() + 2)), QColor(Qt::red));
 }
 }
+
+TEST_F(ThumbnailGridTest, TheGroundFollowsTheLookAndTheMarkAndToolTipsBelongToTheirPicture)
+{
+    fill(3);
+    m_grid.setToolTipText(1, QStringLiteral("0:00:04.07"));
+    m_grid.setMarkedIndex(2);
+    EXPECT_EQ(m_grid.toolTipText(1), "0:00:04.07");
+    EXPECT_EQ(m_grid.toolTipText(0), QString());
+    EXPECT_EQ(m_grid.markedIndex(), 2);
+    m_grid.setMarkedIndex(7);
+    EXPECT_EQ(m_grid.markedIndex(), 2) << "no mark on a picture that does not exist";
+
+    // The star sits in the marked picture's top right corner, and only there.
+    const QImage screen = shown();
+    const auto cornerDiffers = [&](int index) {
+        const QRect picture = m_grid.thumbnailRect(index);
+        const QPoint corner(picture.right() - 14, picture.top() + 15);
+        return QColor(screen.pixel(corner)) != QColor(m_grid.image(index).pixel(0, 0));
+    };
+    EXPECT_TRUE(cornerDiffers(2));
+    EXPECT_FALSE(cornerDiffers(1));
+
+    QPalette dark = m_grid.palette();
+    dark.setColor(QPalette::Base, QColor(0x2b, 0x30, 0x38));
+    m_grid.setPalette(dark);
+    EXPECT_LT(QColor(shown().pixel(590, 390)).lightness(), 100) << "a dark look gives a dark ground";
+
+    m_grid.clear();
+    EXPECT_EQ(m_grid.markedIndex(), -1);
+    fill(2);
+    EXPECT_EQ(m_grid.toolTipText(1), QString()) << "a new search starts without the old texts";
+}
