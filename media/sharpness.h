@@ -15,7 +15,8 @@ namespace stillmark::media
  * resolution halves for every frame alike.
  *
  * `pixels` holds B, G, R, X bytes per pixel (VideoFrame's layout), rows `stride` bytes apart.
- * Higher is sharper; 0 for a flat picture or one too small to measure (under 3 x 6).
+ * Higher is sharper; 0 for a flat picture or one too small to measure (narrower than 3 pixels
+ * or shorter than 5).
  */
 double fieldSharpness(const uint8_t *pixels, int width, int height, int stride);
 

@@ -1,7 +1,18 @@
 // stillmark-framegen: writes the raw yuv420p frames of one test-disc title to stdout.
 //
-// Every frame shows a slowly moving colour gradient, the frame code (frame number within the
-// title and title number as black/white blocks) and the same numbers as large digits.
+// Every frame shows the frame code (frame number within the title and title number as
+// black/white blocks) and the same numbers as large digits, over a background that depends on
+// the profile:
+//
+// moving (the default): a slowly moving colour gradient.
+// sharpness: one fixed grey texture of fine detail (3 x 3 pixel cells, dark or light at random),
+//   degraded by a known amount per frame, so a sharpness measure can be checked against the
+//   truth. The code and the digit panel are drawn after the degradation and stay crisp. A blur
+//   of radius r is binomial (near Gaussian) of 2r + 1 taps, across and down. Per frame f:
+//     f == 27                 clean: the one sharp frame (a B picture, not a group start)
+//     f in {24, 26, 28, 30}   combed: blur of radius 1, then every odd line moved 6 px right
+//                             (an interlaced picture whose two fields saw motion)
+//     any other f             blur of radius 1 + f % 3 (so 1, 2 or 3 px)
 
 #include "framecode.h"
 
@@ -14,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +104,14 @@ public:
         }
     }
 
+    /// Grey everywhere, with `luma` (one byte per pixel, rows of the picture's width) as its luma.
+    void drawGrey(const std::vector<uint8_t> &luma)
+    {
+        m_luma = luma;
+        std::fill(m_cb.begin(), m_cb.end(), chromaNeutral);
+        std::fill(m_cr.begin(), m_cr.end(), chromaNeutral);
+    }
+
     bool write(std::FILE *out) const
     {
         return std::fwrite(m_luma.data(), 1, m_luma.size(), out) == m_luma.size()
@@ -113,6 +133,104 @@ private:
     std::vector<uint8_t> m_cb;
     std::vector<uint8_t> m_cr;
     static inline std::array<uint8_t, 256> s_cosine {};
+};
+
+/// What the sharpness profile does to its texture in one frame.
+struct Degradation
+{
+    /// Radius of the binomial blur; 0: none.
+    int blurRadius = 0;
+    /// How far the odd lines are moved right against the even ones; 0: not at all.
+    int combShift = 0;
+};
+
+Degradation degradationOf(int frame)
+{
+    if (frame == 27)
+        return {};
+    if (frame == 24 || frame == 26 || frame == 28 || frame == 30)
+        return { 1, 6 };
+    return { 1 + frame % 3, 0 };
+}
+
+/// A fixed texture of fine detail and the copies of it that the frames of the sharpness
+/// profile show. Integer arithmetic only, so every run writes the same bytes.
+class DegradedTexture
+{
+public:
+    DegradedTexture(int width, int height)
+        : m_width(width)
+        , m_height(height)
+        , m_texture(size_t(width) * height)
+    {
+        // Cells of 3 x 3 pixels, each dark or light at random: detail at almost the finest
+        // scale, yet with contrast enough to survive MPEG-2 and to tell 5 taps of blur from 7.
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                m_texture[size_t(y) * width + x] = cellIsLight(x / 3, y / 3) ? 218 : 38;
+        }
+    }
+
+    std::vector<uint8_t> frame(int frame) const
+    {
+        const Degradation d = degradationOf(frame);
+        std::vector<uint8_t> out = d.blurRadius > 0 ? blurred(m_texture, d.blurRadius) : m_texture;
+        if (d.combShift > 0) {
+            for (int y = 1; y < m_height; y += 2) {
+                uint8_t *row = &out[size_t(y) * m_width];
+                std::memmove(row + d.combShift, row, size_t(m_width - d.combShift));
+                std::memset(row, row[d.combShift], size_t(d.combShift));
+            }
+        }
+        return out;
+    }
+
+private:
+    static bool cellIsLight(uint32_t column, uint32_t row)
+    {
+        uint32_t h = column * 0x9e3779b1u ^ row * 0x85ebca77u;
+        h ^= h >> 15;
+        h *= 0x2c1b3c6du;
+        h ^= h >> 12;
+        h *= 0x297a2d39u;
+        h ^= h >> 15;
+        return h & 1;
+    }
+
+    /// A binomial (near Gaussian) blur of 2 * radius + 1 taps across, then down; edges repeat.
+    std::vector<uint8_t> blurred(const std::vector<uint8_t> &source, int radius) const
+    {
+        // Row 2 * radius of Pascal's triangle; the weights add up to 4^radius.
+        std::vector<int> kernel { 1 };
+        for (int n = 0; n < 2 * radius; ++n) {
+            std::vector<int> next(kernel.size() + 1, 0);
+            for (size_t i = 0; i < kernel.size(); ++i) {
+                next[i] += kernel[i];
+                next[i + 1] += kernel[i];
+            }
+            kernel = std::move(next);
+        }
+        const int total = 1 << (2 * radius);
+        auto pass = [&](const std::vector<uint8_t> &in, int step, int length, int lines, int lineStep) {
+            std::vector<uint8_t> result(in.size());
+            for (int line = 0; line < lines; ++line) {
+                const uint8_t *src = &in[size_t(line) * lineStep];
+                uint8_t *dst = &result[size_t(line) * lineStep];
+                for (int i = 0; i < length; ++i) {
+                    int sum = 0;
+                    for (int k = -radius; k <= radius; ++k)
+                        sum += kernel[size_t(k + radius)] * src[size_t(std::clamp(i + k, 0, length - 1)) * step];
+                    dst[size_t(i) * step] = uint8_t((sum + total / 2) / total);
+                }
+            }
+            return result;
+        };
+        return pass(pass(source, 1, m_width, m_height, m_width), m_width, m_height, m_width, 1);
+    }
+
+    int m_width;
+    int m_height;
+    std::vector<uint8_t> m_texture;
 };
 
 // Segments a..g of a seven-segment digit, bit 0 = a (top), clockwise, g = middle.
@@ -150,10 +268,9 @@ void drawNumber(Picture &picture, int value, int digits, int left, int top)
     }
 }
 
-void drawFrame(Picture &picture, int frame, int title)
+/// The code and the digits over whatever background the picture holds.
+void drawCode(Picture &picture, int frame, int title)
 {
-    picture.drawBackground(frame);
-
     const framecode::Rect zone = framecode::quietZone(picture.width(), picture.height());
     picture.fill(zone, lumaBlack, chromaNeutral, chromaNeutral);
     const auto bits = framecode::encode({ frame, title });
@@ -184,9 +301,10 @@ bool parseInt(const char *text, int minimum, int maximum, int &value)
 int usage()
 {
     std::fprintf(stderr,
-        "usage: stillmark-framegen WIDTH HEIGHT FRAMES TITLE\n"
+        "usage: stillmark-framegen WIDTH HEIGHT FRAMES TITLE [moving|sharpness]\n"
         "Writes FRAMES raw yuv420p frames of title TITLE to stdout; every frame carries\n"
-        "its 0-based number and the title as a block code and as digits.\n");
+        "its 0-based number and the title as a block code and as digits. The background is a\n"
+        "moving gradient (default) or a fixed texture degraded by a known amount per frame.\n");
     return 2;
 }
 
@@ -194,7 +312,7 @@ int usage()
 
 int main(int argc, char **argv)
 {
-    if (argc != 5)
+    if (argc != 5 && argc != 6)
         return usage();
     int width = 0;
     int height = 0;
@@ -204,11 +322,21 @@ int main(int argc, char **argv)
         || !parseInt(argv[3], 1, framecode::maxFrame + 1, frames) || !parseInt(argv[4], 0, framecode::maxTitle, title)
         || width % 2 != 0 || height % 2 != 0)
         return usage();
+    const std::string profile = argc == 6 ? argv[5] : "moving";
+    if (profile != "moving" && profile != "sharpness")
+        return usage();
 
     Picture::initTables();
     Picture picture(width, height);
+    std::optional<DegradedTexture> texture;
+    if (profile == "sharpness")
+        texture.emplace(width, height);
     for (int frame = 0; frame < frames; ++frame) {
-        drawFrame(picture, frame, title);
+        if (texture)
+            picture.drawGrey(texture->frame(frame));
+        else
+            picture.drawBackground(frame);
+        drawCode(picture, frame, title);
         if (!picture.write(stdout)) {
             std::fprintf(stderr, "stillmark-framegen: write failed at frame %d: %s\n", frame, std::strerror(errno));
             return 1;

@@ -9,6 +9,9 @@
 # OUTDIR/menu/     the pal/ titles behind a still VMGM menu with three buttons (button i plays title i)
 # OUTDIR/subs/     PAL, one 4 s title with a subtitle stream switched on from the start
 # OUTDIR/wide/     PAL shown at 16:9, one 6 s title with 3 chapters (stream and IFO both say 16:9)
+# OUTDIR/sharp/    PAL, one 2 s title (50 frames, one chapter) of a fixed fine texture at a high bit
+#                  rate: frame 27 clean, the others blurred or combed by known amounts (the
+#                  sharpness profile of stillmark-framegen lists them)
 # OUTDIR/long/     only with STILLMARK_LONG_DISC=1: PAL, one 10-minute title, a chapter a minute
 #
 # Every frame carries its frame number within the title and the title number as a block code
@@ -57,13 +60,13 @@ logged() {
     fi
 }
 
-# encode_title OUT.mpg STANDARD FRAMES TITLE [VIDEO_KBITS] [ASPECT]
+# encode_title OUT.mpg STANDARD FRAMES TITLE [VIDEO_KBITS] [ASPECT] [PROFILE]
 # Chapter points must fall on GOP starts (dvdauthor moves a chapter to the next VOBU), so the
 # GOP is fixed and closed, 10 frames on both standards: chapters lie on multiples of 2 s (50 or
 # 60 frames), and with two B-frames a closed GOP only keeps its length when that is 1 + 3n
 # (ffmpeg shortens a 15-frame one to 13).
 encode_title() {
-    local out=$1 standard=$2 frames=$3 title=$4 kbits=${5:-5000} aspect=${6:-4:3}
+    local out=$1 standard=$2 frames=$3 title=$4 kbits=${5:-5000} aspect=${6:-4:3} profile=${7:-}
     local size rate gop seconds
     case $standard in
         pal) size=720x576 rate=25 gop=10 ;;
@@ -80,7 +83,7 @@ encode_title() {
     # The pipe's status is checked as a whole: a failing ffmpeg must not look like success.
     logged bash -c '
         set -o pipefail
-        "$1" "$2" "$3" "$4" "$5" | ffmpeg -nostdin -hide_banner -y \
+        "$1" "$2" "$3" "$4" "$5" ${14:+"${14}"} | ffmpeg -nostdin -hide_banner -y \
             -thread_queue_size 64 -f rawvideo -pix_fmt yuv420p -s "$6" -r "$7" -i - \
             -f lavfi -i "sine=frequency=$8:sample_rate=48000:duration=$9" \
             -map 0:v -map 1:a \
@@ -90,7 +93,7 @@ encode_title() {
             -c:a ac3 -b:a 192k -ar 48000 -ac 2 -flags:a +bitexact \
             -fflags +bitexact -f dvd -muxrate 10080000 -packetsize 2048 "${12}"
     ' encode "$framegen" "$width" "$height" "$frames" "$title" "$size" "$rate" "$tone" "$seconds" \
-        "$kbits" "$gop" "$out" "$aspect"
+        "$kbits" "$gop" "$out" "$aspect" "$profile"
 }
 
 # author_disc DIR STANDARD ASPECT "file.mpg:chapters" ...
@@ -250,6 +253,10 @@ make_default_set() {
     encode_title "$work/w1.mpg" pal 150 1 5000 16:9
     author_disc "$work/wide" pal 16:9 "$work/w1.mpg:0,2,4"
 
+    # The fine texture must survive MPEG-2 for a sharpness measure to see the difference.
+    encode_title "$work/k1.mpg" pal 50 1 8000 4:3 sharpness
+    author_disc "$work/sharp" pal 4:3 "$work/k1.mpg:0"
+
     rm -f "$outdir/.stamp"
     publish pal
     publish ntsc
@@ -257,6 +264,7 @@ make_default_set() {
     publish menu
     publish subs
     publish wide
+    publish sharp
     echo "$stamp" >"$outdir/.stamp"
 }
 
@@ -276,7 +284,8 @@ is_current() {
 }
 
 if is_current "$outdir/.stamp" && [[ -d $outdir/pal/VIDEO_TS && -d $outdir/ntsc/VIDEO_TS && -f $outdir/pal.iso \
-    && -d $outdir/menu/VIDEO_TS && -d $outdir/subs/VIDEO_TS && -d $outdir/wide/VIDEO_TS ]]; then
+    && -d $outdir/menu/VIDEO_TS && -d $outdir/subs/VIDEO_TS && -d $outdir/wide/VIDEO_TS \
+    && -d $outdir/sharp/VIDEO_TS ]]; then
     echo "test discs in $outdir are up to date"
 else
     make_default_set

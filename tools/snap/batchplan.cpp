@@ -128,15 +128,20 @@ bool expandPattern(const std::string &pattern, const NameFields &fields, std::st
     return true;
 }
 
+NameFields batchFields(const media::TitleInfo &title, const std::vector<PlannedFrame> &frames, size_t index)
+{
+    const PlannedFrame &frame = frames[index];
+    return { title.number, title.chapterAt(frame.frame), frame.milliseconds, int(index + 1) };
+}
+
 bool nameFrames(const std::string &pattern, const media::TitleInfo &title, const std::vector<PlannedFrame> &frames,
     std::vector<std::string> &names, std::string &error)
 {
     names.clear();
     std::map<std::string, size_t> seen;
     for (size_t i = 0; i < frames.size(); ++i) {
-        const NameFields fields { title.number, title.chapterAt(frames[i].frame), frames[i].milliseconds, int(i + 1) };
         std::string name;
-        if (!expandPattern(pattern, fields, name, error))
+        if (!expandPattern(pattern, batchFields(title, frames, i), name, error))
             return false;
         const auto [earlier, added] = seen.emplace(name, i);
         if (!added) {

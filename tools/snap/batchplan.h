@@ -38,6 +38,9 @@ struct NameFields
     int number = 0;
 };
 
+/// The fields of `frames[index]` in a batch of `frames` (numbered from 1 in the given order).
+NameFields batchFields(const media::TitleInfo &title, const std::vector<PlannedFrame> &frames, size_t index);
+
 /// Fills in %t, %c, %p, %n, %0Wn and %% of `pattern`. False with a message for any other
 /// field.
 bool expandPattern(const std::string &pattern, const NameFields &fields, std::string &name, std::string &error);

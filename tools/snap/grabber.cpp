@@ -1,5 +1,7 @@
 #include "grabber.h"
 
+#include <chrono>
+
 namespace stillmark::snap
 {
 
@@ -27,7 +29,17 @@ std::shared_ptr<const media::VideoFrame> FrameGrabber::grab(
     const bool accepted
         = m_engine.DVDPlayAt(title, int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60), int(frame % fps));
     m_engine.Pause();
-    const std::string &where = timeText;
+    return landed(accepted, title, timeText, error);
+}
+
+std::shared_ptr<const media::VideoFrame> FrameGrabber::next(int title, const std::string &timeText, std::string &error)
+{
+    return landed(m_engine.DVDStepFrame(1), title, timeText, error);
+}
+
+std::shared_ptr<const media::VideoFrame> FrameGrabber::landed(
+    bool accepted, int title, const std::string &where, std::string &error)
+{
     if (!accepted || !m_engine.WaitForSeek(std::chrono::seconds(30))) {
         if (accepted && m_engine.GetStatistics().framesDecoded == 0)
             error = "no picture of title " + std::to_string(title) + " near " + where

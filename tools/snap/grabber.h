@@ -23,7 +23,16 @@ public:
     std::shared_ptr<const media::VideoFrame> grab(
         int title, int64_t frame, const std::string &timeText, std::string &error);
 
+    /// The frame after the one the last grab or step showed, exactly (the engine's one-frame
+    /// step), or null with a message that names the time as `timeText`, also past the
+    /// title's end.
+    std::shared_ptr<const media::VideoFrame> next(int title, const std::string &timeText, std::string &error);
+
 private:
+    /// The picture a seek or step that the engine `accepted` shows, once it has landed.
+    std::shared_ptr<const media::VideoFrame> landed(
+        bool accepted, int title, const std::string &where, std::string &error);
+
     media::MediaEngine m_engine;
     std::optional<media::DiscInfo> m_info;
 };

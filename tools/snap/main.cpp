@@ -12,6 +12,7 @@
 #include "largepages.h"
 #include "options.h"
 #include "resample.h"
+#include "sharpest.h"
 #include "sheet.h"
 #include "snapwriter.h"
 
@@ -46,32 +47,53 @@ int run(const Options &options)
         return fail(1, error);
     const media::DisplayAspect *aspect = options.discAspect ? &title.displayAspect : nullptr;
 
+    // The frame written for a planned one: itself, or with --sharpest the sharpest near it.
+    auto take = [&](const PlannedFrame &planned, const std::string &time) -> PickedFrame {
+        if (options.sharpest == 0)
+            return { grabber.grab(options.title, planned.frame, time, error), planned.frame };
+        return grabSharpest(grabber, options.title, planned.frame, title.lengthFrames, options.sharpest, time, error);
+    };
+    // Where the frame written lies: the time asked for names it, unless another frame was chosen.
+    auto millisecondsOf = [&](const PlannedFrame &planned, const PickedFrame &picked) {
+        return options.sharpest == 0 ? planned.milliseconds : picked.frame * 1000 / title.framesPerSecond;
+    };
+
     if (options.mode == Options::Mode::Sheet) {
         std::vector<SheetCell> cells;
         for (const PlannedFrame &planned : frames) {
-            const std::string time = positionText(planned.milliseconds, ':');
-            const auto picture = grabber.grab(options.title, planned.frame, time, error);
-            if (!picture)
+            const PickedFrame picked = take(planned, positionText(planned.milliseconds, ':'));
+            if (!picked.picture)
                 return fail(1, error);
-            const RgbImage full = pictureOf(*picture, nullptr);
+            const RgbImage full = pictureOf(*picked.picture, nullptr);
             const int width = options.thumbnailWidth;
             const int height = aspect ? displayHeight(width, *aspect)
                                       : std::max(1, int(std::lround(double(width) * full.height / full.width)));
-            cells.push_back({ resample(full, width, height), time });
+            cells.push_back({ resample(full, width, height), positionText(millisecondsOf(planned, picked), ':') });
         }
         if (!writePicture(composeSheet(cells, options.sheetColumns, options.sheetRows), options.output, error))
             return fail(1, error);
         return 0;
     }
 
+    const bool batch = options.mode == Options::Mode::Batch;
     std::vector<std::string> names { options.output };
-    if (options.mode == Options::Mode::Batch && !nameFrames(options.output, title, frames, names, error))
+    if (batch && !nameFrames(options.output, title, frames, names, error))
         return fail(2, error);
     for (size_t i = 0; i < frames.size(); ++i) {
-        const std::string time = options.mode == Options::Mode::Single ? options.times.front().text
-                                                                       : positionText(frames[i].milliseconds, ':');
-        const auto picture = grabber.grab(options.title, frames[i].frame, time, error);
-        if (!picture || !writePicture(pictureOf(*picture, aspect), names[i], error))
+        const std::string time = batch ? positionText(frames[i].milliseconds, ':') : options.times.front().text;
+        const PickedFrame picked = take(frames[i], time);
+        if (!picked.picture)
+            return fail(1, error);
+        std::string name = names[i];
+        if (batch && options.sharpest > 0) {
+            // Only %p moves with the frame chosen: names the pattern keeps apart for different
+            // frames stay apart, and two picks of one frame write the same picture.
+            NameFields fields = batchFields(title, frames, i);
+            fields.milliseconds = millisecondsOf(frames[i], picked);
+            if (!expandPattern(options.output, fields, name, error))
+                return fail(2, error);
+        }
+        if (!writePicture(pictureOf(*picked.picture, aspect), name, error))
             return fail(1, error);
     }
     return 0;

@@ -46,12 +46,12 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: stillmark-snap --info DISC\n"
-        "       stillmark-snap DISC --title N --time H:MM:SS[.fff] [--aspect none|disc] [--deinterlace] -o FILE\n"
-        "       stillmark-snap DISC --title N --time T --time T ... [--aspect none|disc] [--deinterlace] -o PATTERN\n"
-        "       stillmark-snap DISC --title N --every SECONDS [--aspect none|disc] [--deinterlace] -o PATTERN\n"
-        "       stillmark-snap DISC --title N --chapters [--aspect none|disc] [--deinterlace] -o PATTERN\n"
-        "       stillmark-snap DISC --title N --sheet COLSxROWS [--width PX] [--aspect none|disc] [--deinterlace] -o "
-        "FILE\n"
+        "       stillmark-snap DISC --title N --time H:MM:SS[.fff] [OPTIONS] -o FILE\n"
+        "       stillmark-snap DISC --title N --time T --time T ... [OPTIONS] -o PATTERN\n"
+        "       stillmark-snap DISC --title N --every SECONDS [OPTIONS] -o PATTERN\n"
+        "       stillmark-snap DISC --title N --chapters [OPTIONS] -o PATTERN\n"
+        "       stillmark-snap DISC --title N --sheet COLSxROWS [--width PX] [OPTIONS] -o FILE\n"
+        "OPTIONS: [--aspect none|disc] [--deinterlace] [--sharpest N]\n"
         "\n"
         "DISC is a VIDEO_TS folder, its parent, an ISO image or a drive.\n"
         "--info              the disc's titles, chapters, lengths and display aspects as JSON\n"
@@ -65,6 +65,10 @@ int usage()
         "--aspect none|disc  none (default): pictures as stored; disc: resized to the title's display\n"
         "                    aspect (4:3 or 16:9), width kept\n"
         "--deinterlace       interlaced pictures deinterlaced (bwdif), as the program's View menu does\n"
+        "--sharpest N        instead of each frame, the sharpest of the N frames before it, itself and\n"
+        "                    the N after it (1-50; within one field, so combing does not count as\n"
+        "                    detail); equally sharp ones go to the nearest. %%p and a sheet's times\n"
+        "                    then give the time of the frame written, %%c the chapter asked for\n"
         "-o FILE             the file to write; its extension picks the image type\n"
         "-o PATTERN          for a batch (numbered in time order): %%t title, %%c chapter of the frame,\n"
         "                    %%p position as H-MM-SS.mmm, %%n counter from 1, %%03n counter padded to\n"
@@ -171,6 +175,12 @@ bool parseOptions(const std::vector<std::string> &args, Options &options, std::s
             options.discAspect = value == "disc";
         } else if (arg == "--deinterlace") {
             options.deinterlace = true;
+        } else if (arg == "--sharpest") {
+            if (!hasValue || !parseInteger(args[++i], 1, 50, options.sharpest)) {
+                error = "--sharpest takes a number of frames from 1 to 50"
+                    + (hasValue ? " (not '" + args[i] + "')" : std::string());
+                return false;
+            }
         } else if (arg == "-o" && hasValue) {
             options.output = args[++i];
         } else if (!arg.empty() && arg[0] != '-' && options.disc.empty()) {

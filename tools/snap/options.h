@@ -44,6 +44,9 @@ struct Options
     bool discAspect = false;
     /// True for --deinterlace: interlaced pictures are deinterlaced before writing.
     bool deinterlace = false;
+    /// --sharpest N: each frame is the sharpest of those up to N before and after the one
+    /// asked for; 0 when not given.
+    int sharpest = 0;
     std::string output;
 };
 
