@@ -30,11 +30,14 @@ class FindFrameWindowTest : public WindowTest
 protected:
     stillmark::media::MediaEngine &engine() { return m_window->Player().engine(); }
 
-    /// The pal disc paused exactly on `frame` of `title`.
-    bool pausedOn(int title, int frame)
+    /// A disc paused exactly on `frame` of `title`.
+    bool pausedOn(int title, int frame, const char *name = "pal")
     {
-        if (!pausedOnAFrame())
+        m_window->OpenDisc(disc(name));
+        if (!waitUntil([this] { return codeOf(ui().ImageEnView1->videoFrame()).has_value(); }))
             return false;
+        pumpFor(300);
+        m_window->ButtonPlayPauseClick();
         const int seconds = frame / 25;
         engine().DVDPlayAt(title, 0, seconds / 60, seconds % 60, frame % 25);
         const auto code = [this] { return codeOf(ui().ImageEnView1->videoFrame()); };
@@ -190,6 +193,27 @@ TEST_F(FindFrameWindowTest, ThePickIsWhereThePlayerStandsForStepsPlayAndTheNextS
         EXPECT_GT(frameOnScreen(), picked);
         EXPECT_LT(frameOnScreen(), picked + 15) << "Play goes on from the pick";
         m_window->Settings.FlipVert = false;
+    }
+}
+
+TEST_F(FindFrameWindowTest, TheCleanFrameAmongBlurredAndCombedOnesIsMarkedAndSharpestPicksIt)
+{
+    // The sharp disc's frame 27 is its one clean frame; 24, 26, 28 and 30 are combed.
+    for (const bool forward : { true, false }) {
+        SCOPED_TRACE(forward ? "forwards" : "backwards");
+        ASSERT_TRUE(pausedOn(1, forward ? 22 : 32, "sharp"));
+        searchThen(forward, 10, [&](TFormFindFrame &dialog) {
+            ThumbnailGrid &grid = *dialog.ui()->ImageEnMView1;
+            ASSERT_EQ(grid.count(), 10);
+            const int marked = grid.markedIndex();
+            ASSERT_GE(marked, 0);
+            EXPECT_EQ(codeOf(grid.image(marked))->frame, 27);
+            dialog.ui()->ButtonSharpest->click();
+            EXPECT_EQ(grid.selectedIndex(), marked);
+            EXPECT_EQ(dialog.selectedFrame()->frameIndex, 27);
+            dialog.ui()->BtnOk->click();
+        });
+        EXPECT_EQ(engine().CurrentFrame()->frameIndex, 27);
     }
 }
 
