@@ -96,10 +96,11 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     controls.ruler = m_ui->PaintBox1;
     controls.view = m_ui->ImageEnView1;
     controls.status = m_ui->StatusBar1;
+    controls.showStatus = [this](std::function<QString()> text) { showStatus(std::move(text)); };
     controls.title = &Application::title;
     m_player = new PlaybackController(
         *this, controls, [this](const QString &text) { return TranslateMessage(text); }, this);
-    m_saveDialog = new SaveImageDialog(this);
+    m_saveDialog = new SaveImageDialog([this](const QString &text) { return TranslateMessage(text); }, this);
     m_saver
         = std::make_unique<SnapshotSaver>(m_ui->ImageEnView1, m_saveDialog, [this] { return m_player->grabFrame(); });
     m_saver->setEditor([this](QImage &picture) {
@@ -234,9 +235,15 @@ void TForm_Stillmark::FormShow()
     m_player->syncLook();
 }
 
-void TForm_Stillmark::showStatus(const QString &text)
+void TForm_Stillmark::showStatus(std::function<QString()> text)
 {
-    m_ui->StatusBar1->setText(text);
+    m_statusText = std::move(text);
+    m_ui->StatusBar1->setText(m_statusText ? m_statusText() : QString());
+}
+
+void TForm_Stillmark::saveSettings()
+{
+    reportFailure("The options could not be saved.", [this] { m_store.save(Settings); });
 }
 
 void TForm_Stillmark::BuildDiscMenu()
@@ -416,7 +423,8 @@ void TForm_Stillmark::OptionsButtonClick()
             Settings, Settings.UseSkin, [this](const QString &text) { return TranslateMessage(text); }, this);
         prepareDialog(&dialog);
         // OK has stored the options itself; Cancel stored nothing.
-        dialog.exec();
+        if (dialog.exec() == QDialog::Accepted)
+            saveSettings();
     }
     applySkinChoice();
 }
@@ -448,13 +456,16 @@ void TForm_Stillmark::ButtonSnapshotClick()
         const SnapshotOutcome outcome = m_saver->takeSnapshot(FramePicked, Settings, DefaultOutputFolder);
         switch (outcome.result) {
         case SnapshotOutcome::Result::Saved:
-            showStatus(
-                TranslateMessage(QStringLiteral("Screenshot is saved to")) + QLatin1Char(' ') + outcome.fileName);
+            showStatus([this, name = outcome.fileName] {
+                return TranslateMessage(QStringLiteral("Screenshot is saved to")) + QLatin1Char(' ') + name;
+            });
             BlinkCount = 0;
             Timer2()->start();
             break;
         case SnapshotOutcome::Result::NoPicture:
-            showStatus(TranslateMessage(QStringLiteral("There is no picture to save yet: play a disc first.")));
+            showStatus([this] {
+                return TranslateMessage(QStringLiteral("There is no picture to save yet: play a disc first."));
+            });
             break;
         case SnapshotOutcome::Result::Cancelled:
             break;
@@ -509,7 +520,7 @@ void TForm_Stillmark::FormClose()
 {
     m_player->stop();
     PlaybackStarted = false;
-    reportFailure("The options could not be saved.", [this] { m_store.save(Settings); });
+    saveSettings();
 }
 
 void TForm_Stillmark::TrackBarZoomChange()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -171,7 +172,10 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void showStatus(const QString &text);
+    /// The status line; `text` runs again at a change of language.
+    void showStatus(std::function<QString()> text);
+    /// Writes the settings now, so a crash later loses nothing the user chose.
+    void saveSettings();
     /// Runs a handler's work; a failure is shown as `what` (translated) and the error's text.
     template<class Work> void reportFailure(const char *what, Work &&work);
     void openStartDisc();
@@ -204,4 +208,5 @@ private:
     stillmark::i18n::DesignedTexts m_designedTexts;
     QtTranslations m_qtTranslations;
     bool m_closed = false;
+    std::function<QString()> m_statusText;
 };

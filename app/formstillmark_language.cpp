@@ -64,6 +64,7 @@ void TForm_Stillmark::BuildLanguageMenu()
         // The hint is the item's lasting record of its language.
         item->setStatusTip(name);
         item->setCheckable(true);
+        item->setChecked(name == Settings.Language);
         const QPixmap flag = Glyphs::flag(name);
         if (!flag.isNull())
             item->setIcon(QIcon(flag));
@@ -82,8 +83,16 @@ void TForm_Stillmark::LanguageClick(QAction *item)
     for (QAction *other : m_ui->Language1->actions()) {
         const QString hint = other->statusTip();
         other->setText(hint == name ? QStringLiteral("+ ") + hint : hint);
+        // A checkable item ticks itself when clicked; only the current language may stay ticked.
+        other->setChecked(hint == name);
     }
-    FormShow();
+    // A switch changes texts, directions and fonts only: the picture, the lists, the speed and
+    // the player stay as they are; the buttons and the status line speak the new language.
+    m_player->syncLook();
+    if (m_statusText)
+        m_ui->StatusBar1->setText(m_statusText());
+    DrawRuler();
+    saveSettings();
     if (!error.isEmpty())
         Application::showException(error);
 }

@@ -65,27 +65,31 @@ void TForm_Stillmark::PreviousFrame1Click()
 void TForm_Stillmark::CopySnapshot1Click()
 {
     if (m_saver->copyToClipboard(FramePicked, Settings))
-        showStatus(TranslateMessage(QStringLiteral("The snapshot is on the clipboard.")));
+        showStatus([this] { return TranslateMessage(QStringLiteral("The snapshot is on the clipboard.")); });
     else
-        showStatus(TranslateMessage(QStringLiteral("There is no picture to copy yet: play a disc first.")));
+        showStatus(
+            [this] { return TranslateMessage(QStringLiteral("There is no picture to copy yet: play a disc first.")); });
 }
 
 void TForm_Stillmark::DiscAspect1Click(bool checked)
 {
     Settings.ShowDiscAspect = checked;
     applyViewSwitches();
+    saveSettings();
 }
 
 void TForm_Stillmark::Deinterlace1Click(bool checked)
 {
     Settings.Deinterlace = checked;
     applyViewSwitches();
+    saveSettings();
 }
 
 void TForm_Stillmark::Subtitles1Click(bool checked)
 {
     Settings.Subtitles = checked;
     applyViewSwitches();
+    saveSettings();
 }
 
 void TForm_Stillmark::applyViewSwitches()

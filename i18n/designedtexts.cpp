@@ -57,12 +57,13 @@ void DesignedTexts::restore(ReflectedObject &window)
         const bool list = property.kind == PropertyKind::TextList;
         const Value now
             = list ? Value { {}, object.listValue(property.name) } : Value { object.textValue(property.name), {} };
-        const auto found = m_entries.find(key);
+        auto found = m_entries.find(key);
         if (found == m_entries.end()) {
-            m_entries.insert(key, Entry { now, {}, false });
+            m_entries.insert(key, Entry { now, {}, false, now });
             return;
         }
-        const Entry &entry = *found;
+        Entry &entry = *found;
+        entry.beforeTranslation = now;
         if (!entry.translatedKnown || now != entry.translated || now == entry.designed)
             return;
         try {
@@ -70,6 +71,7 @@ void DesignedTexts::restore(ReflectedObject &window)
                 object.setListValue(property.name, entry.designed.list);
             else
                 object.setTextValue(property.name, entry.designed.text);
+            entry.beforeTranslation = entry.designed;
         } catch (const std::exception &e) {
             qCDebug(lcDesignedTexts) << "Designed" << property.name << "of" << object.name()
                                      << "not restored:" << e.what();
@@ -85,7 +87,8 @@ void DesignedTexts::recordTranslated(ReflectedObject &window)
             return;
         found->translated = property.kind == PropertyKind::TextList ? Value { {}, object.listValue(property.name) }
                                                                     : Value { object.textValue(property.name), {} };
-        found->translatedKnown = true;
+        // Only a text the translation changed is its own to take back at the next change.
+        found->translatedKnown = found->translated != found->beforeTranslation;
     });
 }
 

@@ -24,7 +24,7 @@ public:
     /// later calls put the designed text back wherever the last translation's text still
     /// stands. A property that refuses its designed value (a Name now taken) is left as it is.
     void restore(ReflectedObject &window);
-    /// Call after each translation of the window: what it left, to tell it from later texts.
+    /// Call after each translation of the window: what it changed, to tell it from later texts.
     void recordTranslated(ReflectedObject &window);
 
 private:
@@ -39,6 +39,9 @@ private:
         Value designed;
         Value translated;
         bool translatedKnown = false;
+        /// What the property held when the translation began; a translation that left it
+        /// alone has no text of its own to take back (a list that code filled, say).
+        Value beforeTranslation;
     };
 
     QHash<QString, Entry> m_entries;

@@ -89,7 +89,26 @@ void PlaybackController::showFrame(const QImage &frame)
     // A frame picked by a search stands for the snapshot only while no other has replaced it
     // on screen ("." after a pick saves the next frame, not the pick).
     m_state.FramePicked = false;
+    endBackwardsAtStart();
     emit frameShown();
+}
+
+void PlaybackController::endBackwardsAtStart()
+{
+    if (m_controls.speedEdit->value() >= 0 || engine().PlayForward() || engine().PlaySpeed() <= 0.0
+        || engine().State() != GraphState::Running)
+        return;
+    const auto shown = engine().CurrentFrame();
+    if (!shown || shown->title < 1 || shown->frameIndex != 0)
+        return;
+    // The engine holds the first frame; the button must not go on saying "Pause", and the next
+    // Play can only go forwards.
+    pause();
+    {
+        const QSignalBlocker quiet(m_controls.speedEdit);
+        m_controls.speedEdit->setValue(-m_controls.speedEdit->value());
+    }
+    applySpeed();
 }
 
 double PlaybackController::discAspect() const
@@ -194,11 +213,21 @@ void PlaybackController::connectDisc()
     QApplication::restoreOverrideCursor();
     if (engine().DiscOpened() == stillmark::media::DiscStatus::NotFound) {
         const QString where = QString::fromStdString(engine().ResolvedInputPath());
-        m_controls.status->setText(message("No DVD-Video was found at") + QLatin1Char(' ')
-            + (where.isEmpty() ? message("the default drive") : where));
+        setStatus([this, where] {
+            return message("No DVD-Video was found at") + QLatin1Char(' ')
+                + (where.isEmpty() ? message("the default drive") : where);
+        });
     } else {
-        m_controls.status->clear();
+        setStatus({});
     }
+}
+
+void PlaybackController::setStatus(std::function<QString()> text)
+{
+    if (m_controls.showStatus)
+        m_controls.showStatus(std::move(text));
+    else
+        m_controls.status->setText(text ? text() : QString());
 }
 
 void PlaybackController::play()
@@ -214,7 +243,8 @@ void PlaybackController::play()
         painter.drawPolygon(QPolygon({ QPoint(0, 0), QPoint(w, 0), QPoint(w, h), QPoint(0, h) }));
     }
     view->viewport()->update();
-    if (!engine().GetGraphCreated())
+    // A graph that found no disc looks again: one may have been inserted since.
+    if (!engine().GetGraphCreated() || engine().DiscOpened() != stillmark::media::DiscStatus::Opened)
         connectDisc();
     // The cleared picture lies under the video: a frame that stays (paused, held at speed 0)
     // must be seen again, not the blank.
@@ -233,6 +263,12 @@ void PlaybackController::play()
     // Another disc may have another shape, whatever its title numbers.
     m_shapeKnown = false;
     m_state.PositionSeconds = 0;
+    if (engine().DiscOpened() != stillmark::media::DiscStatus::Opened) {
+        // Nothing can play: the buttons keep the look of a player that is not playing.
+        m_state.PlaybackStarted = false;
+        syncLook();
+        return;
+    }
     m_state.PlaybackStarted = true;
     m_controls.zoom->setValue(100);
     view->setZoom(100);
@@ -276,6 +312,8 @@ void PlaybackController::updatePositionDisplay()
 
 void PlaybackController::poll()
 {
+    // A held first frame brings no new picture; the poll still sees where backwards play ended.
+    endBackwardsAtStart();
     if (m_state.TitleSeconds != 0)
         updatePositionDisplay();
 

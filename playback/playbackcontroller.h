@@ -53,6 +53,9 @@ struct PlayerControls
     RulerWidget *ruler = nullptr;
     ImageView *view = nullptr;
     QLabel *status = nullptr;
+    /// Shows a message on the status line; `text` is called again whenever the language
+    /// changes, so the line speaks the current one. Without it the label is set directly.
+    std::function<void(std::function<QString()> text)> showStatus;
     /// The application title that the caption starts with.
     std::function<QString()> title;
 };
@@ -156,6 +159,9 @@ private:
     int windowWidth() const;
     void updateDisplayShape();
     QString message(const char *text) const { return m_translate(QString::fromLatin1(text)); }
+    void setStatus(std::function<QString()> text);
+    /// Backwards play held at the title's first frame: pause there, the speed box forwards.
+    void endBackwardsAtStart();
 
     PlayerState &m_state;
     PlayerControls m_controls;

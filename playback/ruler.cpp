@@ -35,6 +35,39 @@ int truncToInt(double value)
     return static_cast<int>(std::clamp(std::trunc(value), double(INT_MIN), double(INT_MAX)));
 }
 
+constexpr int RulerMargin = 35;
+constexpr int MarkerSize = 4;
+
+// One label per 980/22 pixels of scale.
+float labelSlotsFor(int scaleLength)
+{
+    return static_cast<float>(scaleLength * 22 / 980.0);
+}
+
+int labelStepFor(int titleSeconds, float labelSlots)
+{
+    if (labelSlots == 0.0f)
+        return 1;
+    const float secondsPerSlot = static_cast<float>(titleSeconds / double(labelSlots));
+    // Each step is also the upper bound of the seconds per slot it serves.
+    for (const int step : { 1, 5, 10, 15, 30, 60, 300, 600, 900, 1800, 3600 }) {
+        if (secondsPerSlot <= step)
+            return step;
+    }
+    return 18000;
+}
+
+// Pixels per label step, held in single precision as the tick positions have always been.
+float majorStepFor(int scaleLength, int labelStep, int titleSeconds)
+{
+    return static_cast<float>(double(scaleLength) * labelStep / titleSeconds);
+}
+
+int majorTickX(int i, float majorStep)
+{
+    return truncToInt(i * double(majorStep) + RulerMargin);
+}
+
 } // namespace
 
 TimelineRuler::TimelineRuler()
@@ -59,13 +92,38 @@ void TimelineRuler::DrawRuler(int windowWidth, QSize stripSize, int &titleSecond
 {
     if (titleSeconds == 0)
         titleSeconds = 1;
-    m_markerSize = 4;
-    m_rulerMargin = 35;
+    m_markerSize = MarkerSize;
+    m_rulerMargin = RulerMargin;
+    m_windowWidth = windowWidth;
+    m_titleSeconds = titleSeconds;
     const int scaleLength = windowWidth - 2 * m_rulerMargin;
+    m_labelSlots = labelSlotsFor(scaleLength);
+    m_rulerBaseline = (BandTop + BandBottom) / 2;
+    m_markerX = truncToInt(std::trunc(double(scaleLength) * positionSeconds / titleSeconds) + m_rulerMargin);
+    m_markerShown = false;
 
-    m_labelSlots = static_cast<float>(scaleLength * 22 / 980.0);
-    const int labelStep = RulerLabelStep(titleSeconds);
-    const float majorStep = static_cast<float>(double(scaleLength) * labelStep / titleSeconds);
+    drawStrip(stripSize);
+    if (m_image.isNull())
+        return;
+    drawMarker(m_markerX);
+    m_markerShown = true;
+}
+
+void TimelineRuler::redraw()
+{
+    if (m_image.isNull())
+        return;
+    const bool markerShown = m_markerShown;
+    drawStrip(m_image.size());
+    if (markerShown)
+        drawMarker(m_markerX);
+}
+
+void TimelineRuler::drawStrip(QSize stripSize)
+{
+    const int scaleLength = m_windowWidth - 2 * m_rulerMargin;
+    const int labelStep = RulerLabelStep(m_titleSeconds);
+    const float majorStep = majorStepFor(scaleLength, labelStep, m_titleSeconds);
     const float minorStep = majorStep / 5.0f;
 
     if (m_image.size() != stripSize || m_image.format() != QImage::Format_RGB32)
@@ -73,25 +131,18 @@ void TimelineRuler::DrawRuler(int windowWidth, QSize stripSize, int &titleSecond
     // The whole strip, not only the band from y = 10 to 70, so no earlier drawing shows through.
     m_image.fill(m_windowColour);
     m_markerFill = m_windowColour;
-    m_rulerBaseline = (BandTop + BandBottom) / 2;
-    m_markerX = truncToInt(std::trunc(double(scaleLength) * positionSeconds / titleSeconds) + m_rulerMargin);
-    m_markerShown = false;
     if (m_image.isNull())
         return;
 
     // A window narrower than both margins leaves no room for a scale, only for the marker.
     if (scaleLength > 0)
-        drawScale(scaleLength, titleSeconds, labelStep, majorStep, minorStep);
-
-    drawMarker(m_markerX);
-    m_markerShown = true;
+        drawScale(scaleLength, labelStep, majorStep, minorStep);
 }
 
-void TimelineRuler::drawScale(int scaleLength, int titleSeconds, int labelStep, float majorStep, float minorStep)
+void TimelineRuler::drawScale(int scaleLength, int labelStep, float majorStep, float minorStep)
 {
     const int stripWidth = m_image.width();
-    const int labelCount = titleSeconds / labelStep;
-    auto majorX = [&](int i) { return truncToInt(i * double(majorStep) + m_rulerMargin); };
+    const int labelCount = m_titleSeconds / labelStep;
 
     QPainter painter(&m_image);
     // One-pixel rectangles rather than lines: they cover exactly the start point up to but
@@ -102,7 +153,7 @@ void TimelineRuler::drawScale(int scaleLength, int titleSeconds, int labelStep, 
     // puts many ticks on one column; drawing such a column once gives the same pixels.
     int lastX = INT_MIN;
     for (int i = 0; i <= labelCount; ++i) {
-        const int x = majorX(i);
+        const int x = majorTickX(i, majorStep);
         if (x >= stripWidth)
             break;
         if (x != lastX)
@@ -110,7 +161,7 @@ void TimelineRuler::drawScale(int scaleLength, int titleSeconds, int labelStep, 
         lastX = x;
     }
     lastX = INT_MIN;
-    const std::int64_t minorCount = std::int64_t(titleSeconds) * 5 / labelStep;
+    const std::int64_t minorCount = std::int64_t(m_titleSeconds) * 5 / labelStep;
     for (std::int64_t j = 0; j <= minorCount; ++j) {
         if (j % 5 == 0)
             continue;
@@ -124,18 +175,57 @@ void TimelineRuler::drawScale(int scaleLength, int titleSeconds, int labelStep, 
 
     painter.setFont(m_font);
     painter.setPen(LabelColour);
-    const QFontMetrics metrics(m_font);
-    for (int i = 0; i <= labelCount; ++i) {
-        const int x = majorX(i) - LabelShift;
-        if (x >= stripWidth)
-            break;
-        // A later label at the same place is at least as wide and covers this one entirely.
-        if (i < labelCount && majorX(i + 1) - LabelShift == x)
-            continue;
-        const QString text = rulerLabelText(i * labelStep);
-        painter.fillRect(x, LabelTop, metrics.horizontalAdvance(text), metrics.height(), m_windowColour);
-        painter.drawText(x, LabelTop + metrics.ascent(), text);
+    const int ascent = QFontMetrics(m_font).ascent();
+    for (const RulerLabel &label : labels(m_windowWidth, stripWidth, m_titleSeconds, m_font)) {
+        painter.fillRect(label.rect, m_windowColour);
+        painter.drawText(label.rect.left(), label.rect.top() + ascent, label.text);
     }
+}
+
+std::vector<RulerLabel> TimelineRuler::labels(int windowWidth, int stripWidth, int titleSeconds, const QFont &font)
+{
+    std::vector<RulerLabel> shown;
+    const int title = titleSeconds == 0 ? 1 : titleSeconds;
+    const int scaleLength = windowWidth - 2 * RulerMargin;
+    if (scaleLength <= 0 || stripWidth <= 0)
+        return shown;
+    const int labelStep = labelStepFor(title, labelSlotsFor(scaleLength));
+    const float majorStep = majorStepFor(scaleLength, labelStep, title);
+    const int labelCount = title / labelStep;
+    const QFontMetrics metrics(font);
+    auto labelAt = [&](int i) {
+        const QString text = rulerLabelText(i * labelStep);
+        const int width = metrics.horizontalAdvance(text);
+        // The last label ends at the strip's edge rather than being cut off by it.
+        const int left = std::max(0, std::min(majorTickX(i, majorStep) - LabelShift, stripWidth - width));
+        return RulerLabel { i * labelStep, text, QRect(left, LabelTop, width, metrics.height()) };
+    };
+
+    // A strip narrower than the window shows only the labels that begin on it.
+    int last = labelCount;
+    while (last >= 0 && majorTickX(last, majorStep) - LabelShift >= stripWidth)
+        --last;
+    if (last < 0)
+        return shown;
+
+    int nextFree = INT_MIN;
+    for (int i = 0; i < last; ++i) {
+        // Keeping a label on the strip only ever moves it left, so one that starts too early
+        // stays too early; a long title's many labels are passed over without measuring them.
+        if (majorTickX(i, majorStep) - LabelShift < nextFree)
+            continue;
+        RulerLabel label = labelAt(i);
+        if (label.rect.left() < nextFree)
+            continue;
+        nextFree = label.rect.left() + label.rect.width() + LabelGap;
+        shown.push_back(std::move(label));
+    }
+    // The title's length matters more than whichever label happens to precede it.
+    RulerLabel end = labelAt(last);
+    while (!shown.empty() && shown.back().rect.left() + shown.back().rect.width() + LabelGap > end.rect.left())
+        shown.pop_back();
+    shown.push_back(std::move(end));
+    return shown;
 }
 
 void TimelineRuler::MoveMarker(int windowWidth, int titleSeconds, int positionSeconds)
@@ -156,15 +246,7 @@ void TimelineRuler::MoveMarker(int windowWidth, int titleSeconds, int positionSe
 
 int TimelineRuler::RulerLabelStep(int titleSeconds) const
 {
-    if (m_labelSlots == 0.0f)
-        return 1;
-    const float secondsPerSlot = static_cast<float>(titleSeconds / double(m_labelSlots));
-    // Each step is also the upper bound of the seconds per slot it serves.
-    for (const int step : { 1, 5, 10, 15, 30, 60, 300, 600, 900, 1800, 3600 }) {
-        if (secondsPerSlot <= step)
-            return step;
-    }
-    return 18000;
+    return labelStepFor(titleSeconds, m_labelSlots);
 }
 
 std::optional<int> TimelineRuler::positionAtClick(int x, int y, int windowWidth, int titleSeconds) const

@@ -1,11 +1,22 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QSize>
+#include <QString>
+
+/// One time label as the strip shows it: its text and the rectangle its opaque ground fills.
+struct RulerLabel
+{
+    int seconds = 0;
+    QString text;
+    QRect rect;
+};
 
 /**
  * The timeline ruler under the main window's toolbar: a grey scale with major and minor ticks,
@@ -21,6 +32,8 @@ class TimelineRuler
 {
 public:
     static constexpr int StripHeight = 72;
+    /// Least room between two drawn labels.
+    static constexpr int LabelGap = 6;
 
     TimelineRuler();
 
@@ -35,6 +48,12 @@ public:
      */
     void DrawRuler(int windowWidth, QSize stripSize, int &titleSeconds, int positionSeconds);
 
+    /**
+     * Draws the last drawing anew in the current colour and font, with the marker where it
+     * stands now (or without it, when it was removed). Does nothing before the first drawing.
+     */
+    void redraw();
+
     /// Removes the marker and, unless titleSeconds is 0, draws it at the place of positionSeconds.
     void MoveMarker(int windowWidth, int titleSeconds, int positionSeconds);
 
@@ -48,6 +67,15 @@ public:
      */
     std::optional<int> positionAtClick(int x, int y, int windowWidth, int titleSeconds) const;
 
+    /**
+     * The labels a drawing for a title of titleSeconds (0 counts as 1) under a window of
+     * windowWidth shows on a strip of stripWidth pixels, left to right, as drawn with font.
+     * The first and the last label on the strip are always among them; when the last would
+     * come too close to the one before it, that earlier one is left out instead, and when the
+     * strip has room for only one of the two, the last (the title's length) is shown.
+     */
+    static std::vector<RulerLabel> labels(int windowWidth, int stripWidth, int titleSeconds, const QFont &font);
+
     const QImage &image() const;
     int rulerMargin() const;
     int markerSize() const;
@@ -57,7 +85,8 @@ public:
     bool markerShown() const;
 
 private:
-    void drawScale(int scaleLength, int titleSeconds, int labelStep, float majorStep, float minorStep);
+    void drawStrip(QSize stripSize);
+    void drawScale(int scaleLength, int labelStep, float majorStep, float minorStep);
     void drawMarker(int tipX);
 
     QImage m_image;
@@ -70,4 +99,7 @@ private:
     float m_labelSlots = 0.0f;
     int m_markerX = 0;
     bool m_markerShown = false;
+    // What the last drawing was made for, so it can be drawn again in another look.
+    int m_windowWidth = 0;
+    int m_titleSeconds = 1;
 };

@@ -1,5 +1,6 @@
 #include "rulerwidget.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -44,6 +45,19 @@ const TimelineRuler &RulerWidget::ruler() const
 QSize RulerWidget::sizeHint() const
 {
     return { 200, TimelineRuler::StripHeight };
+}
+
+void RulerWidget::changeEvent(QEvent *event)
+{
+    // The strip shows a picture drawn earlier; without this it would keep the old look until
+    // the next title or resize drew it again.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        m_ruler.setWindowColour(windowColour());
+        m_ruler.setFont(font());
+        m_ruler.redraw();
+        update();
+    }
+    QWidget::changeEvent(event);
 }
 
 void RulerWidget::paintEvent(QPaintEvent *event)

@@ -8,11 +8,12 @@
 
 /**
  * The strip that shows the timeline ruler under the main window's toolbar. It keeps the
- * ruler's last drawing and repaints it whenever the strip is exposed; it never draws anything
- * new by itself. The owner sets its objectName and passes the main window's outer width
+ * ruler's last drawing and repaints it whenever the strip is exposed; it never draws a new
+ * scale by itself. The owner sets its objectName and passes the main window's outer width
  * (frame included) to every operation. Colours come from the palette's button face, labels
- * from the widget's font. A released mouse button is reported as mouseReleased; presses and
- * moves do nothing. GUI thread only.
+ * from the widget's font; when either changes (a switch of the skin), the last drawing is made
+ * again in the new look at once. A released mouse button is reported as mouseReleased;
+ * presses and moves do nothing. GUI thread only.
  */
 class RulerWidget : public QWidget
 {
@@ -33,6 +34,7 @@ signals:
     void mouseReleased(int x, int y);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

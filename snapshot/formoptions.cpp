@@ -1,5 +1,7 @@
 #include "formoptions.h"
 
+#include <algorithm>
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -10,6 +12,15 @@
 #include "imageformats.h"
 #include "readingdirection.h"
 #include "ui_formoptions.h"
+
+namespace
+{
+QString designedTypeCaption(std::size_t row)
+{
+    const std::string_view caption = stillmark::formatTable()[row].caption;
+    return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+}
+}
 
 TFormOptions::TFormOptions(SnapshotOptions &options, bool &useSkin, Translate translate, QWidget *parent)
     : QDialog(parent)
@@ -23,9 +34,8 @@ TFormOptions::TFormOptions(SnapshotOptions &options, bool &useSkin, Translate tr
     for (QLabel *label : { m_ui->LabelPath, m_ui->LabelFileType, m_ui->LabelFileName })
         label->setFont(arialPixels(14));
     setFixedSize(682, 415);
-    for (const auto &format : stillmark::formatTable())
-        m_ui->ComboBox1->addItem(
-            QString::fromUtf8(format.caption.data(), static_cast<qsizetype>(format.caption.size())));
+    for (std::size_t row = 0; row < stillmark::formatTable().size(); ++row)
+        m_ui->ComboBox1->addItem(designedTypeCaption(row));
     m_ui->RadioGroupGeom->setItems({ QStringLiteral("As Is"), QStringLiteral("4 : 3"), QStringLiteral("16 : 9"),
         QStringLiteral("47 : 20"), QStringLiteral("Disc aspect") });
     m_ui->RadioGroupGeom->setItemIndex(0);
@@ -61,6 +71,26 @@ QString TFormOptions::extensionOfCaption(const QString &caption)
     return caption.mid(1, close < 1 ? -1 : close - 1).toLower();
 }
 
+QString TFormOptions::extensionAt(int row) const
+{
+    // A row's type is its position in the table, whatever its caption says in the language
+    // shown; only rows a language file added beyond the table have nothing but their caption.
+    if (row >= 0 && static_cast<std::size_t>(row) < stillmark::formatTable().size())
+        return extensionOfCaption(designedTypeCaption(static_cast<std::size_t>(row)));
+    return extensionOfCaption(m_ui->ComboBox1->itemText(row));
+}
+
+void TFormOptions::translateTypeCaptions()
+{
+    // As with "As Is": a caption a language file has already replaced by its path is kept.
+    const int rows = std::min(m_ui->ComboBox1->count(), static_cast<int>(stillmark::formatTable().size()));
+    for (int row = 0; row < rows; ++row) {
+        const QString designed = designedTypeCaption(static_cast<std::size_t>(row));
+        if (m_ui->ComboBox1->itemText(row) == designed)
+            m_ui->ComboBox1->setItemText(row, m_translate(designed));
+    }
+}
+
 void TFormOptions::FormShow()
 {
     m_ui->RadioManually->setChecked(m_options.SaveMode);
@@ -70,9 +100,10 @@ void TFormOptions::FormShow()
     m_ui->JvDirectoryEdit1->setToolTip(m_options.Path);
     // Lower-cased for good, even when the dialog is cancelled.
     m_options.Extension = m_options.Extension.toLower();
+    translateTypeCaptions();
     int chosen = 0;
     for (int i = 0; i < m_ui->ComboBox1->count(); ++i) {
-        if (extensionOfCaption(m_ui->ComboBox1->itemText(i)) == m_options.Extension)
+        if (extensionAt(i) == m_options.Extension)
             chosen = i;
     }
     m_ui->ComboBox1->setCurrentIndex(chosen);
@@ -106,7 +137,7 @@ void TFormOptions::BtnOkClick()
     m_options.SaveMode = m_ui->RadioManually->isChecked();
     // The same separator rule as the settings: a "/" unless empty or already there.
     m_options.Path = withTrailingSeparator(m_ui->JvDirectoryEdit1->text());
-    m_options.Extension = extensionOfCaption(m_ui->ComboBox1->currentText());
+    m_options.Extension = extensionAt(m_ui->ComboBox1->currentIndex());
     m_options.ExtenInd = m_ui->ComboBox1->currentIndex() + 1;
     m_options.SaveName = m_ui->EditSaveName->text();
     m_options.FlipVert = m_ui->BoxFlipVert->isChecked();

@@ -12,8 +12,9 @@ class FormOptions;
 }
 
 /// The Options dialog: how snapshots are named and saved, their geometry and flips, editing
-/// before saving, and the skin. Filled from the options when shown; OK stores every control
-/// into them, Cancel stores nothing. UI thread only.
+/// before saving, and the skin. Filled from the options when shown, its file types and "As Is"
+/// then passed through translate; OK stores every control into them, Cancel stores nothing.
+/// UI thread only.
 class TFormOptions : public QDialog
 {
     Q_OBJECT
@@ -37,6 +38,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    /// The extension of the type in that row of the list.
+    QString extensionAt(int row) const;
+    /// The type list in the user's language; the extension of each row stays that of its type.
+    void translateTypeCaptions();
+
     Ui::FormOptions *m_ui;
     SnapshotOptions &m_options;
     bool &m_useSkin;

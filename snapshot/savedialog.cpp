@@ -8,11 +8,12 @@
 
 namespace
 {
-QString filterText(const stillmark::ImageFormat &format)
+QString filterText(const stillmark::ImageFormat &format, const SaveImageDialog::Translate &translate)
 {
-    return QString::fromUtf8(format.caption.data(), static_cast<qsizetype>(format.caption.size()))
-        + QStringLiteral(" (") + QString::fromUtf8(format.pattern.data(), static_cast<qsizetype>(format.pattern.size()))
-        + QLatin1Char(')');
+    const QString caption = QString::fromUtf8(format.caption.data(), static_cast<qsizetype>(format.caption.size()));
+    // The pattern goes last, where the dialog looks for it, whatever the caption holds.
+    return (translate ? translate(caption) : caption) + QStringLiteral(" (")
+        + QString::fromUtf8(format.pattern.data(), static_cast<qsizetype>(format.pattern.size())) + QLatin1Char(')');
 }
 
 QString extensionOf(const stillmark::ImageFormat &format)
@@ -22,8 +23,9 @@ QString extensionOf(const stillmark::ImageFormat &format)
 }
 }
 
-SaveImageDialog::SaveImageDialog(QWidget *parent)
+SaveImageDialog::SaveImageDialog(Translate translate, QWidget *parent)
     : QFileDialog(parent)
+    , m_translate(std::move(translate))
 {
     setObjectName(QStringLiteral("SaveDialog1"));
     setAcceptMode(QFileDialog::AcceptSave);
@@ -31,9 +33,7 @@ SaveImageDialog::SaveImageDialog(QWidget *parent)
     // Our own dialog, so the preview pane can sit beside the file list.
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::DontConfirmOverwrite);
-    for (const auto &format : stillmark::formatTable())
-        m_filters << filterText(format);
-    setNameFilters(m_filters);
+    showTypeList();
 
     m_preview = new QLabel(this);
     m_preview->setObjectName(QStringLiteral("SaveDialogPreview"));
@@ -42,6 +42,14 @@ SaveImageDialog::SaveImageDialog(QWidget *parent)
     m_preview->setFrameShape(QFrame::StyledPanel);
     if (auto *grid = qobject_cast<QGridLayout *>(layout()))
         grid->addWidget(m_preview, 1, grid->columnCount(), 1, 1);
+}
+
+void SaveImageDialog::showTypeList()
+{
+    m_filters.clear();
+    for (const auto &format : stillmark::formatTable())
+        m_filters << filterText(format, m_translate);
+    setNameFilters(m_filters);
 }
 
 void SaveImageDialog::setFilterIndex(int index)
@@ -69,6 +77,7 @@ void SaveImageDialog::setPreview(const QImage &picture)
 
 bool SaveImageDialog::execute()
 {
+    showTypeList();
     int index = m_filterIndex;
     if (!m_fileName.isEmpty()) {
         // A remembered name decides the type the list opens at.

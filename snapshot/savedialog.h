@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QFileDialog>
 #include <QImage>
 
@@ -8,13 +10,16 @@ class QLabel;
 /// The snapshot save dialog: the nineteen file types in their fixed order, a preview of the
 /// picture being saved, no question before replacing a file. One instance lives as long as the
 /// main window, so it offers the name chosen last again; while it holds such a name, the type
-/// list opens at the type of that name's extension. UI thread only.
+/// list opens at the type of that name's extension. The types' captions pass through translate
+/// each time the dialog runs, so it follows a change of language; their patterns stay. UI
+/// thread only.
 class SaveImageDialog : public QFileDialog
 {
     Q_OBJECT
 
 public:
-    explicit SaveImageDialog(QWidget *parent = nullptr);
+    using Translate = std::function<QString(const QString &)>;
+    explicit SaveImageDialog(Translate translate, QWidget *parent = nullptr);
 
     /// 1-based position of the type to preselect when the dialog holds no name yet.
     void setFilterIndex(int index);
@@ -29,6 +34,10 @@ public:
     QString fileName() const { return m_fileName; }
 
 private:
+    /// Fills the type list in the current language.
+    void showTypeList();
+
+    Translate m_translate;
     QStringList m_filters;
     QLabel *m_preview = nullptr;
     QString m_fileName;

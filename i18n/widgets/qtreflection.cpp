@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -531,7 +532,20 @@ void addClassProperties(TableObject &r, QObject *object, QWidget *window)
             [c](const QStringList &items) {
                 if (!c)
                     return;
+                QStringList now;
+                for (int i = 0; i < c->count(); ++i)
+                    now.append(c->itemText(i));
+                if (now == items)
+                    return;
+                // New texts for the same choice: the handlers of a user's choice must not run
+                // (a title list would play another title, a speed list reset the speed).
+                const QSignalBlocker quiet(c.data());
                 const int index = c->currentIndex();
+                if (items.size() == now.size()) {
+                    for (int i = 0; i < items.size(); ++i)
+                        c->setItemText(i, items[i]);
+                    return;
+                }
                 c->clear();
                 c->addItems(items);
                 c->setCurrentIndex(index < c->count() ? index : -1);

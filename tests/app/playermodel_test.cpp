@@ -118,7 +118,8 @@ protected:
     void checkState();
     void checkPicture();
     bool pictureArrived();
-    /// The disc may end by itself (a title or a menu runs out): the player stops.
+    /// The disc may end by itself (a title or a menu runs out): the player stops; backwards
+    /// play may reach a title's start: the player pauses.
     void followEndOfDisc()
     {
         // Only the disc's end takes the graph away without a Stop; in a menu it can come at
@@ -126,6 +127,17 @@ protected:
         if (m_model.mode == GraphState::Running && !engine().GetGraphCreated()) {
             m_model.mode = GraphState::Stopped;
             m_log << "[the disc ended] ";
+        }
+        // Backwards play that reaches a title's first frame pauses there, the speed turned
+        // forwards for the next Play.
+        const auto shown = engine().GetGraphCreated() ? engine().CurrentFrame() : nullptr;
+        if (m_model.mode == GraphState::Running && m_model.speed < 0 && engine().State() == GraphState::Paused && shown
+            && shown->frameIndex == 0) {
+            m_model.mode = GraphState::Paused;
+            m_model.speed = -m_model.speed;
+            m_model.expected.reset();
+            m_log << "[paused at the title's start] ";
+            EXPECT_EQ(ui().SpeedEdit->value(), m_model.speed) << trail();
         }
     }
     /// Where a jump to `target` leads: exactly there when paused, onwards from there when running.

@@ -113,6 +113,12 @@ int main(int argc, char *argv[])
             window.Settings, window.Settings.UseSkin,
             [&window](const QString &text) { return window.TranslateMessage(text); }, &window);
         ok = shoot(window, options, folder, "options_" + tag) && ok;
+        options.show();
+        auto *types = options.findChild<QComboBox *>(QStringLiteral("ComboBox1"));
+        types->showPopup();
+        ok = save(*types->view()->window(), folder, "optiontypes_" + tag) && ok;
+        types->hidePopup();
+        options.hide();
         TFormSetPosition position(&window);
         ok = shoot(window, position, folder, "setposition_" + tag) && ok;
         DiscOpenDialog open(&window, [&window](const QString &text) { return window.TranslateMessage(text); });
@@ -120,11 +126,21 @@ int main(int argc, char *argv[])
         open.show();
         ok = save(open, folder, "open_" + tag) && ok;
         open.hide();
+        // The save dialog as a snapshot runs it, its type list then popped open.
         SaveImageDialog *saveDialog = window.SaveDialog1();
         saveDialog->resize(900, 520);
-        saveDialog->show();
-        ok = save(*saveDialog, folder, "save_" + tag) && ok;
-        saveDialog->hide();
+        {
+            ModalAnswerer answer([&](QWidget *dialog) {
+                ok = save(*dialog, folder, "save_" + tag) && ok;
+                if (auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+                    types->showPopup();
+                    ok = save(*types->view()->window(), folder, "savetypes_" + tag) && ok;
+                    types->hidePopup();
+                }
+                static_cast<QDialog *>(dialog)->reject();
+            });
+            saveDialog->execute();
+        }
         window.close();
     }
     return ok ? 0 : 1;

@@ -144,6 +144,9 @@ TEST_F(WindowTemplateTest, TheHiddenButtonExportsEveryWindowInOrderIntoNativeLng
     for (const auto &[name, count] : keysPerWindow)
         std::cout << "[ keys     ] " << name.toStdString() << ": " << count << "\n";
     EXPECT_EQ(file.value(kTranslations, "FormRecom.Caption"), "Recommendations");
+    // The key the translators' guide gives as its example.
+    EXPECT_EQ(
+        file.value(kTranslations, "FormRecom.LabelSee.Caption"), "You can find this dialog: Help | Recommendations");
     EXPECT_EQ(file.value(kTranslations, "Form_Stillmark.ButtonLang.Caption"), "LNG");
 
     window->ButtonLangClick();

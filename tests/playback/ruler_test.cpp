@@ -5,11 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QSignalSpy>
+#include <QWidget>
 
 #include "playback/ruler.h"
+#include "playback/rulerwidget.h"
 #include "playback/timetext.h"
+#include "skin.h"
+#include "skinpalette.h"
 
 namespace
 {
@@ -54,8 +60,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // The label drawn alone on the window colour must appear unchanged at (x, 20); columns
-    // from `limit` on may already hold the next label.
     static QFont labelFont()
     {
         QFont font(QStringLiteral("Arial"));
@@ -65,7 +69,8 @@ protected:
 
     static int labelWidth(const QString &text) { return QFontMetrics(labelFont()).horizontalAdvance(text); }
 
-    ::testing::AssertionResult labelAt(const QString &text, int x, int limit = INT_MAX) const
+    // The label drawn alone on the window colour must appear whole and unchanged at (x, 20).
+    ::testing::AssertionResult labelAt(const QString &text, int x) const
     {
         const QFont font = labelFont();
         const QFontMetrics metrics(font);
@@ -76,9 +81,11 @@ protected:
         painter.setPen(Qt::black);
         painter.drawText(0, metrics.ascent(), text);
         painter.end();
-        const int width = std::min({ alone.width(), limit - x, ruler.image().width() - x });
+        if (x < 0 || x + alone.width() > ruler.image().width())
+            return ::testing::AssertionFailure()
+                << "label " << text.toStdString() << " at " << x << " leaves the strip";
         for (int dy = 0; dy < alone.height(); ++dy) {
-            for (int dx = 0; dx < width; ++dx) {
+            for (int dx = 0; dx < alone.width(); ++dx) {
                 if (at(x + dx, 20 + dy) != (alone.pixel(dx, dy) & 0xffffff))
                     return ::testing::AssertionFailure()
                         << "label " << text.toStdString() << " differs at " << x + dx << "," << 20 + dy;
@@ -95,6 +102,18 @@ protected:
                 ++count;
         }
         return count;
+    }
+
+    // No label ink or label ground between columns from and to (excluded).
+    ::testing::AssertionResult labelBandIsBackground(int from, int to) const
+    {
+        for (int x = from; x < to; ++x) {
+            for (int y = 20; y < 36; ++y) {
+                if (!isBackground(x, y))
+                    return ::testing::AssertionFailure() << "label pixel at " << x << "," << y;
+            }
+        }
+        return ::testing::AssertionSuccess();
     }
 
     TimelineRuler ruler;
@@ -117,10 +136,14 @@ TEST_F(RulerDrawing, TwoHourTitleMatchesTheWorkedExample)
         ASSERT_EQ(at(x, 40), Grey) << x;
     EXPECT_TRUE(isBackground(1164, 40));
 
-    EXPECT_TRUE(labelAt(QStringLiteral("0:00:00"), 18, 65));
-    EXPECT_TRUE(labelAt(QStringLiteral("0:05:00"), 65, 112));
-    EXPECT_TRUE(labelAt(QStringLiteral("1:00:00"), 582, 629));
-    EXPECT_TRUE(labelAt(QStringLiteral("2:00:00"), 1146));
+    EXPECT_TRUE(labelAt(QStringLiteral("0:00:00"), 18));
+    // 0:05:00 at 65 would touch 0:00:00, so it is left out; 0:10:00 follows.
+    ASSERT_GT(labelWidth(QStringLiteral("0:00:00")) + TimelineRuler::LabelGap, 47);
+    EXPECT_TRUE(labelBandIsBackground(18 + labelWidth(QStringLiteral("0:00:00")), 112));
+    EXPECT_TRUE(labelAt(QStringLiteral("0:10:00"), 112));
+    EXPECT_TRUE(labelAt(QStringLiteral("1:00:00"), 582));
+    // Its tick's place (1146) would cut the last label off; it ends at the strip's edge instead.
+    EXPECT_TRUE(labelAt(QStringLiteral("2:00:00"), Strip.width() - labelWidth(QStringLiteral("2:00:00"))));
     for (int y = 20; y < 36; ++y)
         EXPECT_TRUE(isBackground(17, y)) << y;
 
@@ -136,8 +159,8 @@ TEST_F(RulerDrawing, TenMinuteTitleHasThirtySecondLabels)
     for (const int x : { 35, 91, 147, 204, 599, 1163 })
         EXPECT_TRUE(majorTickAt(x));
     EXPECT_EQ(minorTickCount(), 80);
-    EXPECT_TRUE(labelAt(QStringLiteral("0:00:30"), 74, 130));
-    EXPECT_TRUE(labelAt(QStringLiteral("0:10:00"), 1146));
+    EXPECT_TRUE(labelAt(QStringLiteral("0:00:30"), 74));
+    EXPECT_TRUE(labelAt(QStringLiteral("0:10:00"), Strip.width() - labelWidth(QStringLiteral("0:10:00"))));
 }
 
 TEST_F(RulerDrawing, LastLabelCanEndBeforeTheBaseLine)
@@ -169,7 +192,7 @@ TEST_F(RulerDrawing, TitleOfZeroSecondsIsRaisedToOneAndShowsAOneSecondScale)
     EXPECT_TRUE(majorTickAt(1163));
     EXPECT_EQ(minorTickCount(), 4);
     EXPECT_TRUE(labelAt(QStringLiteral("0:00:00"), 18));
-    EXPECT_TRUE(labelAt(QStringLiteral("0:00:01"), 1146));
+    EXPECT_TRUE(labelAt(QStringLiteral("0:00:01"), Strip.width() - labelWidth(QStringLiteral("0:00:01"))));
     EXPECT_EQ(ruler.markerX(), 35);
 }
 
@@ -233,7 +256,8 @@ TEST_F(RulerDrawing, LongestTitlePacksItsTicksIntoASolidBand)
         ASSERT_TRUE(majorTickAt(x)) << x;
     EXPECT_TRUE(isBackground(34, 39));
     EXPECT_TRUE(isBackground(1163, 39));
-    EXPECT_TRUE(labelAt(rulerLabelText(119304 * 18000), 1145));
+    const QString last = rulerLabelText(119304 * 18000);
+    EXPECT_TRUE(labelAt(last, Strip.width() - labelWidth(last)));
 }
 
 TEST_F(RulerDrawing, MarkerIsAnUpwardTriangleInNotXor)
@@ -351,6 +375,137 @@ TEST_F(RulerDrawing, StripNarrowerThanTheWindowIsClippedNotWrapped)
     EXPECT_EQ(ruler.markerX(), 1163);
     ruler.MoveMarker(WindowWidth, 7200, 0);
     EXPECT_EQ(ruler.markerX(), 35);
+    const auto labels = TimelineRuler::labels(WindowWidth, 600, 7200, labelFont());
+    ASSERT_FALSE(labels.empty());
+    EXPECT_LE(labels.back().rect.right(), 599);
+}
+
+TEST_F(RulerDrawing, ShortTitleKeepsItsOneSecondStepAndTicksButDropsTouchingLabels)
+{
+    // The title that showed "0:00:000:00:01...": a label every 47 pixels, each as wide.
+    draw(24, 0);
+    EXPECT_EQ(ruler.RulerLabelStep(24), 1);
+    for (int i = 0; i <= 24; ++i)
+        EXPECT_TRUE(majorTickAt(35 + 47 * i)) << i;
+    EXPECT_EQ(minorTickCount(), 96);
+
+    EXPECT_TRUE(labelAt(QStringLiteral("0:00:00"), 18));
+    EXPECT_TRUE(labelBandIsBackground(18 + labelWidth(QStringLiteral("0:00:00")), 112));
+    EXPECT_TRUE(labelAt(QStringLiteral("0:00:02"), 112));
+    EXPECT_TRUE(labelAt(QStringLiteral("0:00:24"), Strip.width() - labelWidth(QStringLiteral("0:00:24"))));
+}
+
+// Window widths include the frame; the strip is the client area, 16 pixels narrower.
+TEST_F(RulerDrawing, LabelsNeverTouchAndTheFirstAndLastAreAlwaysShown)
+{
+    const QFont font = labelFont();
+    for (const int windowWidth : { 500, 900, 1198, 1600 }) {
+        for (const int title : { 1, 7, 24, 61, 600, 7200 }) {
+            SCOPED_TRACE(::testing::Message() << "window " << windowWidth << ", title " << title);
+            const QSize strip(windowWidth - 16, TimelineRuler::StripHeight);
+            draw(title, 0, windowWidth, strip);
+            const int step = ruler.RulerLabelStep(title);
+            const int lastSeconds = title / step * step;
+            const std::vector<RulerLabel> labels = TimelineRuler::labels(windowWidth, strip.width(), title, font);
+            ASSERT_GE(labels.size(), 2u);
+            EXPECT_EQ(labels.front().seconds, 0);
+            EXPECT_EQ(labels.back().seconds, lastSeconds);
+
+            // The major ticks as drawn: only they reach up to row 36.
+            std::vector<int> ticks;
+            for (int x = 0; x < strip.width(); ++x) {
+                if (at(x, 36) == Grey)
+                    ticks.push_back(x);
+            }
+            ASSERT_EQ(ticks.size(), std::size_t(title / step + 1));
+
+            int groundFrom = 0;
+            for (std::size_t n = 0; n < labels.size(); ++n) {
+                const RulerLabel &label = labels[n];
+                EXPECT_EQ(label.text, rulerLabelText(label.seconds));
+                EXPECT_EQ(label.seconds % step, 0);
+                const int tickLeft = ticks[label.seconds / step] - 17;
+                if (n + 1 < labels.size()) {
+                    EXPECT_EQ(label.rect.left(), tickLeft) << label.text.toStdString();
+                    EXPECT_GE(labels[n + 1].rect.left() - (label.rect.right() + 1), TimelineRuler::LabelGap)
+                        << label.text.toStdString() << " and " << labels[n + 1].text.toStdString();
+                } else {
+                    EXPECT_EQ(label.rect.left(), std::min(tickLeft, strip.width() - label.rect.width()));
+                }
+                // The strip shows exactly these labels, and nothing else where labels go.
+                EXPECT_TRUE(labelAt(label.text, label.rect.left()));
+                EXPECT_TRUE(labelBandIsBackground(groundFrom, label.rect.left()));
+                groundFrom = label.rect.right() + 1;
+            }
+            EXPECT_TRUE(labelBandIsBackground(groundFrom, strip.width()));
+
+            // A label is left out only when it would come too close to one that is shown.
+            for (int seconds = 0; seconds <= lastSeconds; seconds += step) {
+                const QString text = rulerLabelText(seconds);
+                const int left = ticks[seconds / step] - 17;
+                const int right = left + labelWidth(text);
+                const bool shown = std::any_of(
+                    labels.begin(), labels.end(), [&](const RulerLabel &label) { return label.seconds == seconds; });
+                const bool crowded = std::any_of(labels.begin(), labels.end(), [&](const RulerLabel &label) {
+                    return left < label.rect.right() + 1 + TimelineRuler::LabelGap
+                        && label.rect.left() < right + TimelineRuler::LabelGap;
+                });
+                EXPECT_TRUE(shown || crowded) << text.toStdString() << " left out with room to spare";
+            }
+        }
+    }
+}
+
+TEST_F(RulerDrawing, StripTooNarrowForBothEndsShowsTheTitlesLength)
+{
+    // Ticks at 35 and 85: the label of the end, kept on the strip, reaches back over 0:00:00.
+    const auto labels = TimelineRuler::labels(120, 104, 1, labelFont());
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels.front().text, QStringLiteral("0:00:01"));
+    EXPECT_EQ(labels.front().rect.right(), 103);
+}
+
+// The strip in a shown window takes on a new look at once, the marker where it was moved to,
+// without a new title or disc drawing it again.
+TEST(RulerStripLook, FollowsASwitchOfTheSkinOnAndOff)
+{
+    constexpr int WindowWidth = 1198;
+    QWidget window;
+    window.resize(1182, 120);
+    auto *strip = new RulerWidget(&window);
+    strip->setGeometry(0, 0, 1182, TimelineRuler::StripHeight);
+    window.show();
+    int title = 24;
+    strip->DrawRuler(WindowWidth, title, 0);
+    strip->MoveMarker(WindowWidth, title, 12);
+
+    const auto shown = [&] { return strip->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto drawnAfresh = [&](const QColor &face) {
+        TimelineRuler ruler;
+        ruler.setWindowColour(face);
+        ruler.setFont(strip->font());
+        int seconds = 24;
+        ruler.DrawRuler(WindowWidth, strip->size(), seconds, 0);
+        ruler.MoveMarker(WindowWidth, seconds, 12);
+        return ruler.image();
+    };
+    const QColor desktopFace = QApplication::palette().color(QPalette::Button);
+    const QColor skinFace = SkinPalette::palette().color(QPalette::Button);
+    ASSERT_NE(desktopFace, skinFace);
+    const QImage desktop = shown();
+    ASSERT_EQ(desktop, drawnAfresh(desktopFace));
+
+    SkinData skin;
+    for (const bool on : { true, false }) {
+        QSignalSpy changed(&skin, &SkinData::skinChanged);
+        skin.setActive(on);
+        ASSERT_TRUE(changed.wait(3000)) << on;
+        const QColor face = on ? skinFace : desktopFace;
+        const QImage image = shown();
+        EXPECT_EQ(image.pixelColor(5, 5), face) << on;
+        EXPECT_EQ(image, drawnAfresh(face)) << on;
+    }
+    EXPECT_EQ(shown(), desktop);
 }
 
 } // namespace

@@ -211,11 +211,33 @@ TEST(FormRecomTest, HasItsNamedComponentsAndCaptions)
         { { "GroupBox1", "[ 1 ]" }, { "Label1", "Download and install the latest video codecs (free)." },
             { "LabelKLite1", "K-Lite Codec Pack" }, { "Label2", "or" }, { "LabelKLiteMega", "K-Lite Mega Codec" },
             { "GroupBox2", "[ 2 ]" }, { "Label3", "Restart this program." },
-            { "Label4", "You can find this dialog: Help | Recommendations" }, { "BitBtn1", "OK" } });
+            { "LabelSee", "You can find this dialog: Help | Recommendations" }, { "BitBtn1", "OK" } });
     EXPECT_TRUE(label(recom, "Label1")->wordWrap());
     expectLinkLook(label(recom, "LabelKLite1"), false);
     expectLinkLook(label(recom, "LabelKLiteMega"), false);
     expectOkCloses(recom, "BitBtn1");
+}
+
+TEST(FormRecomTest, TheOrBetweenTheLinksGrowsWithItsTextAndMovesOnlyWhatFollows)
+{
+    TFormRecom recom { LinkSettings() };
+    QLabel *pack = label(recom, "LabelKLite1");
+    QLabel *orLabel = label(recom, "Label2");
+    QLabel *mega = label(recom, "LabelKLiteMega");
+    recom.show();
+    EXPECT_EQ(orLabel->geometry(), QRect(150, 76, 28, 20)) << "a text that fits keeps the design";
+    EXPECT_EQ(mega->pos(), QPoint(180, 76));
+    recom.hide();
+
+    orLabel->setText(QStringLiteral("oder vielleicht auch"));
+    recom.show();
+    const int textWidth = orLabel->fontMetrics().horizontalAdvance(orLabel->text());
+    ASSERT_GT(textWidth, 28);
+    EXPECT_EQ(pack->x(), 24);
+    EXPECT_EQ(orLabel->x(), 150);
+    EXPECT_GE(orLabel->width(), textWidth);
+    EXPECT_GT(mega->x(), orLabel->geometry().right());
+    EXPECT_EQ(mega->y(), 76);
 }
 
 TEST(FormRecomTest, EachCodecLinkOpensItsDownloadPage)

@@ -65,9 +65,10 @@ TEST(HelpTextTest, BuiltInTextListsTheHotKeysAndEndsWithTheConfiguredAddresses)
 
     const qsizetype hotKeys = lines.indexOf(QStringLiteral("Hot-Keys:"));
     ASSERT_GE(hotKeys, 0);
-    EXPECT_EQ(lines.mid(hotKeys + 1, 3),
+    EXPECT_EQ(lines.mid(hotKeys + 1, 7),
         (QStringList { "Scrolling (left and right) - Left and Right buttons", "Play/Pause - Space button",
-            "SnapShot - Enter button" }));
+            "SnapShot - Enter button", "Next frame - \".\" button", "Previous frame - \",\" button",
+            "Copy snapshot to the clipboard - Ctrl+C", "" }));
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines[lines.size() - 3].startsWith(QStringLiteral("=====")));
     EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList { "https://www.example.net/", "desk@example.net" }));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <QDialog>
 
 #include "links.h"
@@ -13,7 +15,8 @@ class FormRecom;
  * The Recommendations dialog: install current video codecs (two download links), then restart
  * the program. A click on a link opens its download page through the URL opener (the
  * desktop's by default); a refusal is ignored. Filled completely by the constructor, so the
- * caller translates it afterwards. GUI thread only.
+ * caller translates it afterwards; laid out for the translated texts and the window's reading
+ * direction when shown. GUI thread only.
  */
 class TFormRecom : public QDialog
 {
@@ -32,8 +35,13 @@ protected:
 private:
     void LabelKLite1Click();
     void LabelKLiteMegaClick();
+    /// The two links and the "or" between them, fitted to their (translated) texts.
+    void placeCodecRow();
 
     Ui::FormRecom *m_ui;
+    /// The designed left edges of the codec row's labels, and the designed width of "or".
+    std::array<int, 3> m_rowX {};
+    int m_orWidth = 0;
     LinkSettings m_links;
     UrlOpener m_openUrl;
 };
