@@ -1,9 +1,12 @@
 #include "readingdirection.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QStyleOption>
 #include <QVariant>
 #include <QWidget>
+
+#include "skinstyle.h"
 
 void placeForDirection(QWidget *container)
 {
@@ -32,8 +35,11 @@ void OwnDirectionStyle::drawControl(
 void keepLeftToRight(QWidget *widget)
 {
     // One style object per widget: it dies with the widget, and a later change of the
-    // application's style is followed through the proxy.
-    auto *style = new OwnDirectionStyle;
+    // application's style is followed through the proxy. Made while the skin is on, it must
+    // start over the skin: a proxy left to itself would take a plain style of the skin's
+    // name and draw its controls in that style's shapes with the skin's dark colours.
+    auto *style = qobject_cast<SkinStyle *>(QApplication::style()) ? new OwnDirectionStyle(new SkinStyle)
+                                                                   : new OwnDirectionStyle;
     style->setParent(widget);
     widget->setLayoutDirection(Qt::LeftToRight);
     widget->setStyle(style);

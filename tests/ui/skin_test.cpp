@@ -8,11 +8,13 @@
 #include <QLabel>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
 
+#include "readingdirection.h"
 #include "skin.h"
 #include "skinpalette.h"
 #include "skinstyle.h"
@@ -342,3 +344,34 @@ TEST(SkinColours, TheSkinPaletteReadsWell)
 }
 
 } // namespace
+
+namespace
+{
+TEST_F(SkinTest, AControlKeptLeftToRightWhileTheSkinIsOnIsDrawnInTheSkin)
+{
+    SkinData skin;
+    switchAndWait(skin, true);
+    // Made after the switch, as a dialog opened under the skin makes its ratio buttons.
+    QWidget window;
+    auto *plain = new QRadioButton(QStringLiteral("Disc aspect"), &window);
+    auto *ratio = new QRadioButton(QStringLiteral("4 : 3"), &window);
+    ratio->move(0, 40);
+    keepLeftToRight(ratio);
+    window.resize(200, 80);
+    window.show();
+    auto *own = qobject_cast<QProxyStyle *>(ratio->style());
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(qobject_cast<SkinStyle *>(own->baseStyle()));
+    // The unchecked indicators look alike: a ring, not a filled dot.
+    const QImage a = plain->grab().toImage();
+    const QImage b = ratio->grab().toImage();
+    const int side = std::min(a.height(), b.height());
+    int differing = 0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x)
+            differing += distance(a.pixelColor(x, y), b.pixelColor(x, y)) > 30;
+    }
+    EXPECT_LT(differing, side) << "the ratio's indicator is drawn in another style";
+    switchAndWait(skin, false);
+}
+}
