@@ -1,4 +1,6 @@
 // The main window's frame-search buttons and what the Find Frame dialog asks of the player.
+#include <memory>
+
 #include <QSignalBlocker>
 #include <QToolButton>
 
@@ -19,8 +21,6 @@ public:
         : m_window(window)
     { }
 
-    ~WindowSearchPlayer() override { QObject::disconnect(m_shown); }
-
     bool stepFrame(int delta) override { return m_window.Player().stepExactly(delta); }
     bool stepInProgress() const override { return m_window.Player().stepInProgress(); }
     SearchFrame captureFrame() override
@@ -40,15 +40,17 @@ public:
     }
     void setFrameShownHandler(std::function<void()> handler) override
     {
-        QObject::disconnect(m_shown);
+        // A new receiver each time: the old one takes its calls still queued with it, so no
+        // call reaches a handler that was replaced or a dialog that has gone.
+        m_receiver = std::make_unique<QObject>();
         if (handler)
-            m_shown = QObject::connect(&m_window.Player(), &PlaybackController::frameShown, &m_window.Player(),
-                std::move(handler), Qt::QueuedConnection);
+            QObject::connect(&m_window.Player(), &PlaybackController::frameShown, m_receiver.get(), std::move(handler),
+                Qt::QueuedConnection);
     }
 
 private:
     TForm_Stillmark &m_window;
-    QMetaObject::Connection m_shown;
+    std::unique_ptr<QObject> m_receiver;
 };
 }
 

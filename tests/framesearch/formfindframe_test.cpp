@@ -36,7 +36,7 @@ public:
             return false;
         pending = true;
         pendingTarget = target;
-        QTimer::singleShot(latencyMs, [this, serial = ++stepSerial] {
+        QTimer::singleShot(latencyMs, context.get(), [this, serial = ++stepSerial] {
             if (serial != stepSerial || !pending)
                 return;
             position = pendingTarget;
@@ -70,6 +70,8 @@ public:
     int64_t pendingTarget = 0;
     int stepSerial = 0;
     std::function<void()> handler;
+    /// Landings still on their way die with the player, not after it.
+    std::unique_ptr<QObject> context = std::make_unique<QObject>();
 };
 
 /// The frame numbers of the grid's pictures.
