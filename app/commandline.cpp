@@ -10,6 +10,7 @@
 
 #include "appsettings.h"
 #include "formstillmark.h"
+#include "stillmark_version.h"
 
 namespace
 {
@@ -31,7 +32,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption exportTemplate(QString::fromLatin1(kExportOption),
         QStringLiteral("Writes the template language file FILE (default: Native.lng beside the program) "
                        "for translators, then exits. See docs/TRANSLATING.md."));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Prints the name and version."));
     parser.addOption(help);
+    parser.addOption(version);
     parser.addOption(exportTemplate);
     parser.addPositionalArgument(QStringLiteral("DISC"),
         QStringLiteral("A drive, DVD-Video folder or disc image to play at start."), QStringLiteral("[DISC]"));
@@ -49,6 +52,11 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     if (parser.isSet(help)) {
         result.mode = Mode::Help;
         result.message = parser.helpText();
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.mode = Mode::Version;
+        result.message = QStringLiteral("stillmark " STILLMARK_VERSION_TEXT "\n");
         return result;
     }
     const QStringList rest = parser.positionalArguments();
@@ -69,7 +77,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
 bool CommandLine::runsWithoutWindow(const char *argument)
 {
     return std::strcmp(argument, "--export-template") == 0 || std::strcmp(argument, "--help") == 0
-        || std::strcmp(argument, "-h") == 0;
+        || std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--version") == 0;
 }
 
 int exportTemplateAndExit(const QString &file)

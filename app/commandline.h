@@ -7,6 +7,7 @@
 ///   stillmark [DISC]                     play DISC (a drive, folder or disc image) at start
 ///   stillmark --export-template [FILE]   write the template language file and exit
 ///   stillmark --help                     list these and exit
+///   stillmark --version                  print the name and version and exit
 /// Plain value type.
 struct CommandLine
 {
@@ -14,6 +15,7 @@ struct CommandLine
     {
         Run,
         Help,
+        Version,
         ExportTemplate,
         Invalid,
     };
@@ -23,12 +25,12 @@ struct CommandLine
     QString disc;
     /// The template file named on the command line; empty for the default.
     QString templateFile;
-    /// The help text, or what is wrong with the command line.
+    /// The help or version text, or what is wrong with the command line.
     QString message;
 
     /// `arguments` starts with the program's own name.
     static CommandLine parse(const QStringList &arguments);
-    /// Whether an argument asks for a run that shows no window (help, the template export),
+    /// Whether an argument asks for a run that shows no window (help, version, the template export),
     /// known before the application object exists.
     static bool runsWithoutWindow(const char *argument);
 };

@@ -18,6 +18,7 @@ int main(int argc, char **argv)
     const CommandLine command = CommandLine::parse(QCoreApplication::arguments());
     switch (command.mode) {
     case CommandLine::Mode::Help:
+    case CommandLine::Mode::Version:
         std::fputs(command.message.toLocal8Bit().constData(), stdout);
         return 0;
     case CommandLine::Mode::Invalid:

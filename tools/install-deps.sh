@@ -24,6 +24,8 @@ packages=(
     xvfb xauth x11-utils xdotool hyperfine
     # the desktop entry and the icon
     desktop-file-utils librsvg2-bin
+    # the manual pages, the AppStream description, the Debian package's computed dependencies
+    groff-base man-db appstream file
 )
 
 missing=()

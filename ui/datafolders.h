@@ -6,8 +6,9 @@
 #include <QStringList>
 
 /// The folders the program reads its own files from (language files, help texts), first
-/// choice first: the executable's folder, then the folder an install puts them in. Needs the
-/// application object.
+/// choice first: the executable's folder, then the install's data folder as seen from the
+/// executable's (bin/../share/stillmark), then the one the build was configured to install to.
+/// Needs the application object.
 QStringList dataFolders();
 
 /// The first of the folders for which holds(folder) is true; the first folder when it holds

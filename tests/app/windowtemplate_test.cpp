@@ -222,7 +222,7 @@ TEST_F(WindowTemplateTest, AnUnwritableTemplateEndsTheClickWithAnErrorNamingTheF
     }
 }
 
-TEST(CommandLineTest, ReadsTheExportTheDiscAndHelp)
+TEST(CommandLineTest, ReadsTheExportTheDiscHelpAndVersion)
 {
     struct Case
     {
@@ -238,6 +238,8 @@ TEST(CommandLineTest, ReadsTheExportTheDiscAndHelp)
         { { "stillmark", "--export-template", "x.lng" }, CommandLine::Mode::ExportTemplate, "", "x.lng" },
         { { "stillmark", "x.lng", "--export-template" }, CommandLine::Mode::ExportTemplate, "", "x.lng" },
         { { "stillmark", "--help" }, CommandLine::Mode::Help, "", "" },
+        { { "stillmark", "--version" }, CommandLine::Mode::Version, "", "" },
+        { { "stillmark", "/media/DVD", "--version" }, CommandLine::Mode::Version, "", "" },
         { { "stillmark", "--bogus" }, CommandLine::Mode::Invalid, "", "" },
         { { "stillmark", "--export-template", "a", "b" }, CommandLine::Mode::Invalid, "", "" },
     };

@@ -13,19 +13,7 @@ prefix=$work/prefix
     exit 1
 }
 
-# Every shipped language and help text counts, so a new one that is not installed fails here.
-{
-    echo bin/stillmark
-    echo bin/stillmark-snap
-    echo share/applications/stillmark.desktop
-    echo share/icons/hicolor/scalable/apps/stillmark.svg
-    for f in "$source"/i18n/lng/*.lng.txt; do
-        echo "share/stillmark/$(basename "$f" .txt)"
-    done
-    for f in "$source"/ui/dialogs/help/*_help.txt; do
-        echo "share/stillmark/$(basename "$f")"
-    done
-} | LC_ALL=C sort >"$work/expected"
+bash "$(dirname "$0")/expected_files.sh" "$source" >"$work/expected"
 (cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) >"$work/installed"
 if ! diff -u "$work/expected" "$work/installed"; then
     echo "FAIL: the installed files differ from the list above (- missing, + not to be installed)"

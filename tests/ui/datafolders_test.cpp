@@ -19,13 +19,17 @@ bool holdsFile(const QString &folder, const QString &name)
     return QFileInfo(QDir(folder).filePath(name)).isFile();
 }
 
-TEST(DataFoldersTest, TheExecutablesFolderComesFirstThenAnAbsoluteDataFolder)
+TEST(DataFoldersTest, TheExecutablesFolderComesFirstThenTheDataFolderBesideItsBinThenTheConfiguredOne)
 {
     const QStringList folders = dataFolders();
-    ASSERT_EQ(folders.size(), 2);
-    EXPECT_EQ(folders[0].toStdString(), QCoreApplication::applicationDirPath().toStdString());
-    EXPECT_TRUE(QDir::isAbsolutePath(folders[1])) << folders[1].toStdString();
-    EXPECT_TRUE(folders[1].endsWith(QStringLiteral("/stillmark"))) << folders[1].toStdString();
+    const QString program = QCoreApplication::applicationDirPath();
+    // The last two are one folder when the program runs from where it was configured to install.
+    ASSERT_EQ(folders.size(), 3);
+    EXPECT_EQ(folders[0].toStdString(), program.toStdString());
+    // A package unpacked under another prefix still finds its data.
+    EXPECT_EQ(folders[1].toStdString(), QDir::cleanPath(program + QStringLiteral("/../share/stillmark")).toStdString());
+    EXPECT_TRUE(QDir::isAbsolutePath(folders[2])) << folders[2].toStdString();
+    EXPECT_TRUE(folders[2].endsWith(QStringLiteral("/stillmark"))) << folders[2].toStdString();
 }
 
 TEST(DataFoldersTest, ThePreferredFolderThatHoldsTheFileWinsAndTheFirstStandsInForNone)

@@ -15,6 +15,7 @@
 #include "sharpest.h"
 #include "sheet.h"
 #include "snapwriter.h"
+#include "stillmark_version.h"
 
 using namespace stillmark;
 using namespace stillmark::snap;
@@ -108,6 +109,10 @@ int main(int argc, char **argv)
     std::string error;
     if (!parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error))
         return error.empty() ? usage() : fail(2, error);
+    if (options.mode == Options::Mode::Version) {
+        std::puts("stillmark-snap " STILLMARK_VERSION_TEXT);
+        return 0;
+    }
     if (options.mode == Options::Mode::Info)
         return printInfo(options.disc);
     return run(options);

@@ -46,6 +46,7 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: stillmark-snap --info DISC\n"
+        "       stillmark-snap --version\n"
         "       stillmark-snap DISC --title N --time H:MM:SS[.fff] [OPTIONS] -o FILE\n"
         "       stillmark-snap DISC --title N --time T --time T ... [OPTIONS] -o PATTERN\n"
         "       stillmark-snap DISC --title N --every SECONDS [OPTIONS] -o PATTERN\n"
@@ -119,6 +120,10 @@ bool parseTime(const std::string &text, TimeValue &time)
 bool parseOptions(const std::vector<std::string> &args, Options &options, std::string &error)
 {
     error.clear();
+    if (args.size() == 1 && args[0] == "--version") {
+        options.mode = Options::Mode::Version;
+        return true;
+    }
     if (args.size() == 2 && args[0] == "--info") {
         options.mode = Options::Mode::Info;
         options.disc = args[1];

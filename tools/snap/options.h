@@ -22,6 +22,7 @@ struct Options
     enum class Mode
     {
         Info,
+        Version,
         /// One --time: -o is a plain file name.
         Single,
         /// Several --time values, --every or --chapters: -o is a name pattern.
