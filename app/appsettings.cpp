@@ -1,6 +1,7 @@
 #include "appsettings.h"
 
 #include "errors.h"
+#include "recentdiscs.h"
 
 #include <algorithm>
 
@@ -55,6 +56,16 @@ int readInteger(const QSettings &store, const QString &name, int def)
 bool readBool(const QSettings &store, const QString &name, bool def)
 {
     return readInteger(store, name, def ? 1 : 0) != 0;
+}
+
+// Two lower-case letters, or nothing: a hand-edited value must not reach the engine.
+QString readLanguageCode(const QSettings &store, const QString &name)
+{
+    const QString code = readString(store, name, QString());
+    const bool letters = code.size() == 2 && std::all_of(code.begin(), code.end(), [](QChar c) {
+        return c >= QLatin1Char('a') && c <= QLatin1Char('z');
+    });
+    return letters ? code : QString();
 }
 
 QString readLanguage(const QSettings &store, const QString &def)
@@ -134,9 +145,13 @@ AppSettings SettingsStore::load()
     s.FlipHor = readBool(user, QStringLiteral("FlipHor"), false);
     s.Geometry = readInteger(user, QStringLiteral("Geometry"), 0);
     s.UseSkin = readBool(user, QStringLiteral("UseSkin"), false);
-    s.ShowDiscAspect = readBool(user, QStringLiteral("ShowDiscAspect"), false);
+    // A new user sees the picture in its right shape; a stored choice is kept.
+    s.ShowDiscAspect = readBool(user, QStringLiteral("ShowDiscAspect"), true);
     s.Deinterlace = readBool(user, QStringLiteral("Deinterlace"), false);
     s.Subtitles = readBool(user, QStringLiteral("Subtitles"), true);
+    s.AudioLanguage = readLanguageCode(user, QStringLiteral("AudioLanguage"));
+    s.SubtitleLanguage = readLanguageCode(user, QStringLiteral("SubtitleLanguage"));
+    s.RecentDiscs = stillmark::app::sanitizedRecentDiscs(user.value(key(QStringLiteral("RecentDiscs"))).toStringList());
     s.FramesNumb = readInteger(user, QStringLiteral("FramesNumb"), 10);
     s.FramesPerSec = std::clamp(readInteger(user, QStringLiteral("FramesPerSec"), 25), MinSpin, MaxSpin);
     s.PreviewWidth = std::clamp(readInteger(user, QStringLiteral("PreviewWidth"), 300), MinSpin, MaxSpin);
@@ -188,6 +203,9 @@ void SettingsStore::save(const AppSettings &s) const
     writeBool(QStringLiteral("ShowDiscAspect"), s.ShowDiscAspect);
     writeBool(QStringLiteral("Deinterlace"), s.Deinterlace);
     writeBool(QStringLiteral("Subtitles"), s.Subtitles);
+    user.setValue(key(QStringLiteral("AudioLanguage")), s.AudioLanguage);
+    user.setValue(key(QStringLiteral("SubtitleLanguage")), s.SubtitleLanguage);
+    user.setValue(key(QStringLiteral("RecentDiscs")), s.RecentDiscs);
     user.setValue(key(QStringLiteral("FramesNumb")), s.FramesNumb);
     user.setValue(key(QStringLiteral("FramesPerSec")), s.FramesPerSec);
     user.setValue(key(QStringLiteral("PreviewWidth")), s.PreviewWidth);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "capture.h"
 #include "findframesettings.h"
@@ -15,9 +16,15 @@ struct AppSettings : SnapshotOptions, FindFrameSettings
     bool FirstStart = true;
     bool UseSkin = false;
     /// The View menu's switches.
-    bool ShowDiscAspect = false;
+    bool ShowDiscAspect = true;
     bool Deinterlace = false;
     bool Subtitles = true;
+    /// The sound and subtitle languages chosen last in the View menu, as two-letter ISO 639
+    /// codes; empty until one is chosen.
+    QString AudioLanguage;
+    QString SubtitleLanguage;
+    /// The discs played last, newest first: normalised paths, each once, at most eight.
+    QStringList RecentDiscs;
 };
 
 /// Reads and writes AppSettings as section "Options" of an INI-style store: the user's file,

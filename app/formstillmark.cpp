@@ -121,6 +121,7 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     DiscPath.clear();
     FramePicked = false;
     BuildDiscMenu();
+    connectRecentDiscsAndNames();
     setWindowTitle(Application::title());
 
     connect(m_ui->TrackBarZoom, &QSpinBox::valueChanged, this, &TForm_Stillmark::TrackBarZoomChange);
@@ -157,6 +158,10 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     connect(m_ui->OpenOutputfolder1, &QAction::triggered, this, &TForm_Stillmark::OpenOutputfolder1Click);
     connect(m_ui->ButtonLang, &QPushButton::clicked, this, &TForm_Stillmark::ButtonLangClick);
     connectViewActions();
+    makeStreamMenus();
+    makePositionField();
+    setupScreenAndKeys();
+    connect(m_player, &PlaybackController::frameShown, this, &TForm_Stillmark::UpdatePositionField);
     // The window sees keys before its controls do.
     QCoreApplication::instance()->installEventFilter(this);
 
@@ -286,6 +291,8 @@ void TForm_Stillmark::PopupMenuDiscNewItemAction(QAction *item)
 void TForm_Stillmark::OpenDisc(const QString &path)
 {
     m_player->openDisc(path);
+    rememberPlayedDisc();
+    UpdateStreamMenus();
 }
 
 void TForm_Stillmark::OpenDiscAtStart(const QString &path)
@@ -330,6 +337,7 @@ void TForm_Stillmark::MoveMarker()
 void TForm_Stillmark::Timer1Timer()
 {
     m_player->poll();
+    UpdatePositionField();
 }
 
 void TForm_Stillmark::SeekToPosition()
@@ -580,6 +588,10 @@ bool TForm_Stillmark::eventFilter(QObject *watched, QEvent *event)
     // Key preview: the window sees keys of its own controls first, and lets through those it
     // does not act on.
     // A key travels up the parents when a control ignores it: only its first receiver counts.
+    if (event->type() == QEvent::MouseButtonDblClick && watched == m_ui->ImageEnView1->viewport()) {
+        FullScreen1Click();
+        return true;
+    }
     QWidget *first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
     if (event->type() == QEvent::KeyPress && watched == first && first->window() == this) {
         const auto *key = static_cast<QKeyEvent *>(event);

@@ -14,11 +14,14 @@
 #include "langchanger.h"
 #include "languages.h"
 #include "playback/playbackcontroller.h"
+#include "titlestreams.h"
 
 namespace Ui
 {
 class TForm_Stillmark;
 }
+class FullScreen;
+class QLabel;
 class SaveImageDialog;
 class SkinData;
 class SnapshotSaver;
@@ -117,6 +120,13 @@ public:
     void ButtonDVDClick();
     void PopupMenuDiscNewItemAction(QAction *item);
     void OpenDiscDialog();
+
+    // The discs played last, in the disc menu between the drives and "Open ...".
+    /// Puts Settings.RecentDiscs into the disc menu, the missing ones greyed.
+    void BuildRecentDiscItems();
+    void RecentDiscClick(QAction *item);
+    void RemoveMissingDiscsClick();
+    void ClearRecentDiscsClick();
     void ButtonPlayPauseClick();
     void Stop1Click();
     void ImageEnView1DShowEvent();
@@ -157,9 +167,25 @@ public:
     void NextFrame1Click();
     void PreviousFrame1Click();
     void CopySnapshot1Click();
+
+    // Full screen, the list of shortcuts and the position field.
+    void FullScreen1Click();
+    bool isFullScreenShown() const;
+    void KeyboardShortcuts1Click();
+    void UpdatePositionField();
+    QLabel *PositionField() const { return m_positionField; }
     void DiscAspect1Click(bool checked);
     void Deinterlace1Click(bool checked);
     void Subtitles1Click(bool checked);
+
+    // The title's sound tracks, subtitle streams and angles, as submenus of View; Subtitles1
+    // is the subtitles' "Off".
+    QMenu *AudioMenu() const { return m_audioMenu; }
+    QMenu *SubtitlesMenu() const { return m_subtitlesMenu; }
+    QMenu *AngleMenu() const { return m_angleMenu; }
+    /// Lists what the engine offers now, when that or the choice has changed since the last
+    /// listing; with `always`, in any case (the language changed).
+    void UpdateStreamMenus(bool always = false);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -179,10 +205,17 @@ private:
     /// Runs a handler's work; a failure is shown as `what` (translated) and the error's text.
     template<class Work> void reportFailure(const char *what, Work &&work);
     void openStartDisc();
+    void connectRecentDiscsAndNames();
+    /// Puts the disc just chosen on top of the recent discs, if it opened.
+    void rememberPlayedDisc();
+    /// The name the save dialog proposes, without extension, for the picture just captured.
+    QString proposedSnapshotName(bool picked) const;
     /// Opens the Find Frame dialog searching forwards or backwards; a frame picked there
     /// becomes the view's picture for the next snapshot.
     void runFrameSearch(bool forward);
     void keepTransportLeftToRight();
+    void makePositionField();
+    void setupScreenAndKeys();
     void connectViewActions();
     /// Puts the View switches of Settings into the menu, the engine and the view.
     void applyViewSwitches();
@@ -192,6 +225,11 @@ private:
     /// designed texts back, Qt's own translation, the language file, the run-time menu items.
     /// Returns the message of an entry the window refused; every other entry still applies.
     QString applyLanguage();
+
+    /// Makes the View menu's stream submenus; after connectViewActions.
+    void makeStreamMenus();
+    /// Tells the engine the languages wanted: the ones chosen last, else the program's.
+    void applyStreamLanguages();
 
     std::unique_ptr<Ui::TForm_Stillmark> m_ui;
     SettingsStore m_store;
@@ -209,4 +247,12 @@ private:
     QtTranslations m_qtTranslations;
     bool m_closed = false;
     std::function<QString()> m_statusText;
+    FullScreen *m_fullScreen = nullptr;
+    QLabel *m_positionField = nullptr;
+    QMenu *m_audioMenu = nullptr;
+    QMenu *m_subtitlesMenu = nullptr;
+    QMenu *m_angleMenu = nullptr;
+    /// What the stream submenus list now.
+    stillmark::media::TitleStreams m_listedStreams;
+    bool m_listedSubtitlesShown = true;
 };

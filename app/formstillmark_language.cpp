@@ -113,6 +113,9 @@ QString TForm_Stillmark::applyLanguage()
     // Run-time items are no components: the translator never sees them.
     if (m_openDiscItem)
         m_openDiscItem->setText(TranslateMessage(QStringLiteral("Open ...")));
+    // The program's language is the one a disc is asked for when none was chosen.
+    applyStreamLanguages();
+    UpdateStreamMenus(true);
     return error;
 }
 

@@ -87,7 +87,8 @@ void TForm_Stillmark::Deinterlace1Click(bool checked)
 
 void TForm_Stillmark::Subtitles1Click(bool checked)
 {
-    Settings.Subtitles = checked;
+    // The switch is the Subtitles list's "Off".
+    Settings.Subtitles = !checked;
     applyViewSwitches();
     saveSettings();
 }
@@ -96,7 +97,7 @@ void TForm_Stillmark::applyViewSwitches()
 {
     m_ui->DiscAspect1->setChecked(Settings.ShowDiscAspect);
     m_ui->Deinterlace1->setChecked(Settings.Deinterlace);
-    m_ui->Subtitles1->setChecked(Settings.Subtitles);
+    m_ui->Subtitles1->setChecked(!Settings.Subtitles);
     stillmark::media::MediaEngine &engine = m_player->engine();
     engine.SetSubtitlesShown(Settings.Subtitles);
     m_player->setDeinterlace(Settings.Deinterlace);

@@ -36,6 +36,33 @@ bool isSkippedAngleCell(const cell_playback_t &cell)
     return cell.block_type == BLOCK_TYPE_ANGLE_BLOCK && cell.block_mode != BLOCK_MODE_FIRST_CELL;
 }
 
+/// The cell starts of a title whose chapters share one program chain (checked by the caller's
+/// walk over the same parts).
+void fillCellStarts(ifo_handle_t *vts, const ttu_t &parts, TitleInfo &title)
+{
+    const int chain = parts.nr_of_ptts > 0 ? parts.ptt[0].pgcn : 0;
+    for (int part = 0; part < parts.nr_of_ptts; ++part) {
+        if (parts.ptt[part].pgcn != chain)
+            return;
+    }
+    if (chain < 1 || chain > vts->vts_pgcit->nr_of_pgci_srp)
+        return;
+    const pgc_t *pgc = vts->vts_pgcit->pgci_srp[chain - 1].pgc;
+    if (!pgc || !pgc->cell_playback)
+        return;
+    int64_t position = 0;
+    int64_t blockStart = 0;
+    for (int cell = 0; cell < pgc->nr_of_cells; ++cell) {
+        const cell_playback_t &playback = pgc->cell_playback[cell];
+        if (!isSkippedAngleCell(playback)) {
+            blockStart = position;
+            position += timeToFrames(playback.playback_time);
+        }
+        title.cellStarts.push_back(blockStart);
+    }
+    title.programChain = chain;
+}
+
 struct IfoCloser
 {
     void operator()(ifo_handle_t *ifo) const { ifoClose(ifo); }
@@ -83,7 +110,23 @@ bool fillTitle(ifo_handle_t *vts, const title_info_t &entry, TitleInfo &title)
         }
     }
     title.lengthFrames = position;
+    title.angleCount = std::clamp(int(entry.nr_of_angles), 1, 9);
+    fillCellStarts(vts, parts, title);
     return !title.chapterStarts.empty();
+}
+
+std::string volumeLabel(dvd_reader_t *reader)
+{
+    char label[33] = {};
+    // Every DVD-Video carries UDF; only a disc mastered without it names itself in ISO 9660.
+    if (DVDUDFVolumeInfo(reader, label, sizeof label, nullptr, 0) != 0 || label[0] == '\0') {
+        label[0] = '\0';
+        if (DVDISOVolumeInfo(reader, label, sizeof label, nullptr, 0) != 0)
+            return {};
+    }
+    std::string text(label);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
 }
 
 } // namespace
@@ -114,6 +157,7 @@ std::optional<DiscInfo> ReadDiscInfo(const std::string &path, std::string *error
 
         DiscInfo info;
         info.path = path;
+        info.volumeLabel = volumeLabel(reader.get());
         std::map<int, IfoPtr> titleSets;
         for (int i = 0; i < vmg->tt_srpt->nr_of_srpts; ++i) {
             const title_info_t &entry = vmg->tt_srpt->title[i];

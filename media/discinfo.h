@@ -26,6 +26,13 @@ struct TitleInfo
     int height = 0;
     /// Shape the picture is meant to be shown at, from the title set's video attributes.
     DisplayAspect displayAspect = DisplayAspect::FourByThree;
+    /// Angles the title can be seen from (1 for most titles, at most 9).
+    int angleCount = 1;
+    /// The title's program chain (1-based) when all its chapters lie in one, else 0; and
+    /// where each of that chain's cells starts in the title, in cell order. The cells of an
+    /// angle block, one per angle, all start where the block starts.
+    int programChain = 0;
+    std::vector<int64_t> cellStarts;
 
     int chapterCount() const { return static_cast<int>(chapterStarts.size()); }
     double lengthSeconds() const { return double(lengthFrames) / framesPerSecond; }
@@ -37,6 +44,8 @@ struct DiscInfo
 {
     std::string path;
     std::vector<TitleInfo> titles;
+    /// The disc's volume label (UDF, else ISO 9660); empty where there is none, as for a folder.
+    std::string volumeLabel;
 };
 
 /**

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <deque>
+#include <iterator>
 
 #include <dvdnav/dvdnav.h>
 
@@ -43,6 +45,27 @@ bool isDefault(const std::string &path)
     std::string lower = path;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return lower == "default";
+}
+
+/// Reads again from the frame on screen, so that a choice the reader makes reaches the
+/// pictures and the sound from there on; a paused player shows that frame again.
+void rereadFromScreenLocked(Shared &s)
+{
+    const auto place = s.placeLocked();
+    if (!place || place->title < 1 || place->frame >= s.titleLength(place->title))
+        return;
+    // A subtitle that began before the unit the jump lands on would not be read again.
+    std::deque<engine::TimedSubpicture> kept;
+    std::copy_if(s.subpictures.begin(), s.subpictures.end(), std::back_inserter(kept),
+        [&](const engine::TimedSubpicture &entry) { return entry.generation == s.currentGeneration; });
+    s.repositionLocked(s.playback.jumpTo(FramePlace { place->title, place->frame }));
+    s.keptSubpictures = std::move(kept);
+    s.keptFor = s.generation;
+}
+
+bool hasStream(const std::vector<StreamEntry> &entries, int number)
+{
+    return std::any_of(entries.begin(), entries.end(), [number](const StreamEntry &e) { return e.number == number; });
 }
 
 /// The first Run, Pause, menu or jump after Connect starts the disc's first-play chain.
@@ -90,6 +113,7 @@ public:
     bool paced = true;
     bool subtitlesShown = true;
     bool deinterlace = false;
+    LanguagePreferences languages;
     std::shared_ptr<AudioSink> audioSink;
     std::function<void()> wakeup;
 
@@ -133,6 +157,7 @@ void MediaEngine::Impl::connect()
     settings.paced = paced;
     settings.subtitlesShown = subtitlesShown;
     settings.deinterlace = deinterlace;
+    settings.languages = languages;
     settings.wakeup = wakeup;
     settings.sink = renderAudio ? audioSink : nullptr;
     graph = std::make_unique<Graph>(*info, nav, std::move(settings));
@@ -429,6 +454,77 @@ bool MediaEngine::SubtitlesShown() const
     return m_impl->subtitlesShown;
 }
 
+TitleStreams MediaEngine::GetTitleStreams() const
+{
+    const Shared *s = m_impl->shared();
+    if (!s)
+        return {};
+    std::lock_guard lock(s->mutex);
+    return s->streams;
+}
+
+bool MediaEngine::SelectAudioStream(int number)
+{
+    bool accepted = false;
+    guarded("SelectAudioStream", [&] {
+        m_impl->update([&](Shared &s) {
+            if (!hasStream(s.streams.audio, number))
+                return;
+            Command command;
+            command.kind = Command::Kind::ChooseAudio;
+            command.stream = number;
+            s.commands.push_back(command);
+            // The sound read ahead is the old track's.
+            rereadFromScreenLocked(s);
+            accepted = true;
+        });
+    });
+    return accepted;
+}
+
+bool MediaEngine::SelectSubtitleStream(int number)
+{
+    bool accepted = false;
+    guarded("SelectSubtitleStream", [&] {
+        m_impl->update([&](Shared &s) {
+            if (!hasStream(s.streams.subtitles, number))
+                return;
+            // Every stream's subpictures are at hand: the overlay changes without a jump.
+            Command command;
+            command.kind = Command::Kind::ChooseSubtitle;
+            command.stream = number;
+            s.commands.push_back(command);
+            accepted = true;
+        });
+    });
+    return accepted;
+}
+
+bool MediaEngine::SelectAngle(int angle)
+{
+    bool accepted = false;
+    guarded("SelectAngle", [&] {
+        m_impl->update([&](Shared &s) {
+            if (s.streams.title < 1 || angle < 1 || angle > s.streams.angleCount)
+                return;
+            Command command;
+            command.kind = Command::Kind::ChooseAngle;
+            command.stream = angle;
+            s.commands.push_back(command);
+            // Each angle is data of its own, read from where the screen is.
+            rereadFromScreenLocked(s);
+            accepted = true;
+        });
+    });
+    return accepted;
+}
+
+void MediaEngine::SetLanguagePreferences(LanguagePreferences preferences)
+{
+    m_impl->languages = preferences;
+    m_impl->update([&](Shared &s) { s.languages = std::move(preferences); });
+}
+
 bool MediaEngine::IsMenuShown() const
 {
     const Shared *s = m_impl->shared();
@@ -545,6 +641,15 @@ bool MediaEngine::WaitForSeek(std::chrono::milliseconds timeout) const
     std::unique_lock lock(s->mutex);
     const bool done = s->changed.wait_for(lock, timeout, [s] { return s->seeks.finished == s->seeks.requested; });
     return done && s->seeks.lastShown;
+}
+
+bool MediaEngine::DiscScrambled() const
+{
+    const Shared *s = m_impl->shared();
+    if (!s)
+        return false;
+    std::lock_guard lock(s->mutex);
+    return s->scrambled;
 }
 
 bool MediaEngine::SeekInProgress() const

@@ -9,6 +9,7 @@
 
 #include "audiosink.h"
 #include "discinfo.h"
+#include "titlestreams.h"
 #include "videoframe.h"
 
 namespace stillmark::media
@@ -38,6 +39,9 @@ enum class DVDMenu
 
 /// Graph event: the disc has played to its end.
 inline constexpr int EventEndOfDisc = 1;
+/// Graph event: the disc's sound and pictures are scrambled (copy protection) and no
+/// decryption library is installed; nothing of it is shown.
+inline constexpr int EventScrambled = 2;
 
 /// What became of the last Connect.
 enum class DiscStatus
@@ -166,6 +170,28 @@ public:
     void SetSubtitlesShown(bool shown);
     bool SubtitlesShown() const;
 
+    /// The sound tracks, subtitle streams and angles of the title being read (the one on
+    /// screen, or the one a jump is on its way to) and which of them play. Empty lists and one
+    /// angle in a menu, before the first title and without a disc.
+    TitleStreams GetTitleStreams() const;
+    /// Plays sound track `number` (a StreamEntry::number of the title's audio) from the frame
+    /// on screen: while running the sound follows at once, a paused player keeps its frame and
+    /// plays the track at the next Run. Refused (false, nothing changes) for a number the title
+    /// lacks. Holds until another title starts.
+    bool SelectAudioStream(int number);
+    /// Draws the subtitles of stream `number` (a StreamEntry::number of the title's
+    /// subtitles), even where the disc would draw only its forced ones; the picture on screen
+    /// follows at once. SubtitlesShown still hides them. Refused (false, nothing changes) for a
+    /// number the title lacks. Holds until another title starts.
+    bool SelectSubtitleStream(int number);
+    /// Shows the title from angle `angle` (1-based) from the frame on screen on, as a seek to
+    /// that frame does (a paused player stays paused). Refused (false, nothing changes) for an
+    /// angle the title lacks.
+    bool SelectAngle(int angle);
+    /// Kept across Connect; the disc's language takes effect at the next Connect, the sound
+    /// and subtitle languages at the next title's start.
+    void SetLanguagePreferences(LanguagePreferences preferences);
+
     /// Properties (names matched without regard to case): "Title", "Chapter", "NumOfTitles",
     /// "NumOfChapters" (subProp = title number; empty gives "Invalid Property", a non-number
     /// counts as title 1), "Time", "TotalTitleTime" (time texts "HH: MM: SS: FF"). Unknown
@@ -208,6 +234,8 @@ public:
     /// True while the last time seek or frame step has neither shown its frame nor failed; for
     /// callers that must not block (the window's frame search).
     bool SeekInProgress() const;
+    /// True once the disc's data showed itself scrambled with no way to descramble it.
+    bool DiscScrambled() const;
     /// Blocks until an event is pending or the timeout passes; true when one is pending.
     bool WaitForEvent(std::chrono::milliseconds timeout) const;
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "encryption.h"
 #include "engineview.h"
 #include "glyphs.h"
 #include "imageview.h"
@@ -294,8 +295,17 @@ void PlaybackController::drainEvents()
 {
     int event = 0;
     while (engine().GetGraphCreated() && engine().GetEventCode(event)) {
-        if (event == stillmark::media::EventEndOfDisc)
+        if (event == stillmark::media::EventEndOfDisc) {
             stop();
+        } else if (event == stillmark::media::EventScrambled) {
+            // Nothing of such a disc can be shown; the user learns why and what to install.
+            stop();
+            setStatus([this] {
+                return message("This DVD is encrypted and the decryption library is not installed. Install the "
+                               "package %1 and play the disc again.")
+                    .arg(QLatin1String(stillmark::media::DecryptionPackage));
+            });
+        }
     }
 }
 
@@ -552,4 +562,23 @@ bool PlaybackController::holdFrame(int title, int64_t frameIndex)
     updatePositionDisplay();
     syncLook();
     return true;
+}
+
+std::optional<FramePosition> PlaybackController::framePosition() const
+{
+    if (!engine().GetGraphCreated())
+        return std::nullopt;
+    const auto shown = engine().CurrentFrame();
+    if (!shown)
+        return std::nullopt;
+    FramePosition position;
+    position.title = shown->title;
+    position.frame = shown->frameIndex;
+    position.framesPerSecond = shown->framesPerSecond;
+    if (shown->title >= 1) {
+        position.chapter = engineInteger(engine().DVDGetProperty("Chapter", ""), 0);
+        if (const auto info = engine().GetDiscInfo(); info && size_t(shown->title) <= info->titles.size())
+            position.titleFrames = info->titles[size_t(shown->title - 1)].lengthFrames;
+    }
+    return position;
 }

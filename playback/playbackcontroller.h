@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include <QImage>
 #include <QObject>
 #include <QString>
+
+#include "positionfield.h"
 
 class EngineView;
 class ImageView;
@@ -127,6 +130,9 @@ public:
         int framesPerSecond = 25;
     };
     FramePlace lastGrabPlace() const { return m_lastGrabPlace; }
+
+    /// Where the frame on screen lies; title 0 in a menu, nullopt without a frame.
+    std::optional<FramePosition> framePosition() const;
 
     /// Steps the paused player `delta` frames exactly, without the button and caption work of a
     /// user's step (the frame search's step); false when the engine refuses.

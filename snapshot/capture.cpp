@@ -1,5 +1,7 @@
 #include "capture.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -62,6 +64,37 @@ QString nextFreeName(const QString &folder, const QString &name, const QString &
         if (!QFileInfo::exists(candidate))
             return candidate;
     }
+}
+
+QString discPlaceName(const DiscPlace &place)
+{
+    QString label = place.volumeLabel.trimmed();
+    if (label.isEmpty())
+        label = QStringLiteral("DVD");
+    for (QChar &c : label) {
+        if (c.category() == QChar::Other_Control || QStringView(u"/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    }
+    // A leading dot would hide the file.
+    if (label.startsWith(QLatin1Char('.')))
+        label[0] = QLatin1Char('_');
+
+    const int fps = place.framesPerSecond > 0 ? place.framesPerSecond : 25;
+    const qint64 frame = std::max<qint64>(place.frameIndex, 0);
+    const qint64 seconds = frame / fps;
+    const QString time = QStringLiteral("%1-%2-%3.%4")
+                             .arg(seconds / 3600)
+                             .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                             .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+                             .arg(frame % fps, 2, 10, QLatin1Char('0'));
+    if (place.title < 1)
+        return label + QStringLiteral("_menu_") + time;
+    // Joined, not put through arg(): a label may hold "%1" itself.
+    return label
+        + QStringLiteral("_t%1_c%2_")
+              .arg(place.title, 2, 10, QLatin1Char('0'))
+              .arg(place.chapter, 2, 10, QLatin1Char('0'))
+        + time;
 }
 
 QString usableOutputFolder(const QString &path, const QString &fallback)

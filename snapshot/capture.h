@@ -31,6 +31,23 @@ void applyGeometryAndFlips(
 /// The first of folder + name + "_" + N + "." + extension, N = 1, 2, ..., that names no file.
 QString nextFreeName(const QString &folder, const QString &name, const QString &extension);
 
+/// Where on the disc a picture comes from.
+struct DiscPlace
+{
+    QString volumeLabel;
+    /// 0 for a menu.
+    int title = 0;
+    int chapter = 0;
+    qint64 frameIndex = 0;
+    int framesPerSecond = 25;
+};
+
+/// A file name stem that says where the picture comes from: the volume label ("DVD" without
+/// one), title, chapter and time as H-MM-SS.FF (FF the frame within its second), e.g.
+/// "MYDISC_t01_c02_0-01-23.12"; a menu gives "MYDISC_menu_0-00-00.00". Characters that file
+/// systems refuse become "_".
+QString discPlaceName(const DiscPlace &place);
+
 /// Makes sure `path` is an existing folder (creating it with its parents); otherwise returns
 /// `fallback`. The result is the folder to use, ending with "/" (a hand-edited setting may
 /// lack it, and file names are formed by appending to it).

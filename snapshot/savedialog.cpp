@@ -92,6 +92,9 @@ bool SaveImageDialog::execute()
     if (index < 1 || index > m_filters.size())
         index = 1;
     selectNameFilter(m_filters.at(index - 1));
+    if (m_fileName.isEmpty() && !m_proposedName.isEmpty())
+        selectFile(m_proposedName + QLatin1Char('.')
+            + extensionOf(stillmark::formatTable()[static_cast<std::size_t>(index - 1)]));
 
     if (exec() != QDialog::Accepted || selectedFiles().isEmpty())
         return false;

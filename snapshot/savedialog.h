@@ -27,6 +27,9 @@ public:
     int filterIndex() const;
     void setInitialDir(const QString &folder);
     void setPreview(const QImage &picture);
+    /// The name offered, without its extension, while the dialog remembers none; the
+    /// preselected type's extension is added. Empty offers nothing.
+    void setProposedName(const QString &stem) { m_proposedName = stem; }
 
     /// Runs the dialog; true when the user confirmed a name.
     bool execute();
@@ -41,5 +44,6 @@ private:
     QStringList m_filters;
     QLabel *m_preview = nullptr;
     QString m_fileName;
+    QString m_proposedName;
     int m_filterIndex = 1;
 };

@@ -17,28 +17,35 @@ SnapshotSaver::SnapshotSaver(ImageView *view, SaveImageDialog *dialog, Grabber g
 
 bool SnapshotSaver::capture(bool &framePicked, const SnapshotOptions &options)
 {
+    return captureFrom(framePicked, options) != Source::Nothing;
+}
+
+SnapshotSaver::Source SnapshotSaver::captureFrom(bool &framePicked, const SnapshotOptions &options)
+{
     QImage picture = m_view->picture();
     if (framePicked) {
         // A picked frame came through this routine during the search: it carries the geometry
         // and the flips already, and flipping it again would undo them.
         framePicked = false;
         m_view->setVideoFrame(QImage());
-        return true;
+        return Source::Picked;
     }
+    Source source = Source::Kept;
     if (QImage grabbed = m_grab ? m_grab() : QImage(); !grabbed.isNull()) {
         // The grab takes the picture's present size, so a geometry kept since the last Play
         // stays.
         Snapshot::resample(grabbed, picture.width(), picture.height());
         picture = std::move(grabbed);
+        source = Source::Grabbed;
     } else if (!m_view->hasContent()) {
-        return false;
+        return Source::Nothing;
     }
     Snapshot::applyGeometryAndFlips(
         picture, options.Geometry, options.FlipVert, options.FlipHor, m_aspect ? m_aspect() : 0.0);
     m_view->setPicture(picture);
     // The captured picture is what the view shows until the next frame arrives, flips included.
     m_view->setVideoFrame(QImage());
-    return true;
+    return source;
 }
 
 bool SnapshotSaver::copyToClipboard(bool &framePicked, const SnapshotOptions &options)
@@ -51,7 +58,8 @@ bool SnapshotSaver::copyToClipboard(bool &framePicked, const SnapshotOptions &op
 
 SnapshotOutcome SnapshotSaver::takeSnapshot(bool &framePicked, SnapshotOptions &options, const QString &defaultFolder)
 {
-    if (!capture(framePicked, options))
+    const Source source = captureFrom(framePicked, options);
+    if (source == Source::Nothing)
         return { SnapshotOutcome::Result::NoPicture, {} };
     // Frames that arrive while a dialog is open change the view, never this copy.
     QImage picture = m_view->picture();
@@ -62,6 +70,9 @@ SnapshotOutcome SnapshotSaver::takeSnapshot(bool &framePicked, SnapshotOptions &
         m_dialog->setFilterIndex(options.ExtenInd);
         m_dialog->setInitialDir(options.Path);
         m_dialog->setPreview(picture);
+        // A picture kept from before has no place on the disc that is known for sure.
+        m_dialog->setProposedName(
+            m_propose && source != Source::Kept ? m_propose(source == Source::Picked) : QString());
         if (!m_dialog->execute())
             return { SnapshotOutcome::Result::Cancelled, {} };
         fileName = m_dialog->fileName();

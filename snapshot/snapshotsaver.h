@@ -45,6 +45,12 @@ public:
     /// Installs the editing step that NeedEdit asks for; without one the picture is saved as it is.
     void setEditor(Editor edit) { m_edit = std::move(edit); }
 
+    /// The name (without extension) the save dialog offers while it remembers none, for the
+    /// picture just captured: `picked` when it is a frame picked in a search, else the frame
+    /// just grabbed. Empty offers nothing.
+    using NameProposal = std::function<QString(bool picked)>;
+    void setNameProposal(NameProposal propose) { m_propose = std::move(propose); }
+
     /// Brings the frame on screen (or a picked frame, once) into the view's picture, at the
     /// options' geometry and flipped as they say, and shows it. Returns false when there is
     /// no picture at all: nothing has been played or picked yet.
@@ -60,9 +66,20 @@ public:
     bool copyToClipboard(bool &framePicked, const SnapshotOptions &options);
 
 private:
+    enum class Source
+    {
+        Nothing,
+        Picked,
+        Grabbed,
+        /// No frame: the view's picture as it stands.
+        Kept,
+    };
+    Source captureFrom(bool &framePicked, const SnapshotOptions &options);
+
     ImageView *m_view;
     SaveImageDialog *m_dialog;
     Grabber m_grab;
     Editor m_edit;
     AspectSource m_aspect;
+    NameProposal m_propose;
 };

@@ -1,8 +1,11 @@
 // The navigator's data blocks, split into video for the decoder, the selected sound stream for
-// the sound thread and the selected subpicture stream for the overlays.
+// the sound thread and the subpicture streams for the overlays.
 
 #include "navigator.h"
 
+#include <algorithm>
+
+#include "../encryption.h"
 #include "../psdemuxer.h"
 
 namespace stillmark::media::engine
@@ -21,24 +24,44 @@ int64_t Navigator::toTicks(int64_t pts) const
     return m_vobuFrame * realTicksPerFrame(m_fps) + offset;
 }
 
+void Navigator::markScrambled()
+{
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.scrambled)
+            return;
+        s.scrambled = true;
+        // A seek waiting for a picture would wait for ever.
+        if (s.seeks.active)
+            s.seeks.finish(false);
+        s.events.push_back(EventScrambled);
+    }
+    s.changed.notify_all();
+    s.notify();
+}
+
 void Navigator::routeBlock(const uint8_t *block, size_t length)
 {
     // Data before a pending seek has landed belongs to the old position, and so does data
     // read while backwards play looks for its next unit.
     if (m_pendingSeek || (m_reverse.active && !m_reverse.reading()) || !s.renderVideo)
         return;
+    // Scrambled data decodes to noise: it is never shown, and the disc says why once.
+    if (packIsScrambled(block, length) && !decryptionLibraryPresent()) {
+        markScrambled();
+        return;
+    }
     std::unique_lock<std::mutex> lock(s.mutex, std::defer_lock);
     demuxPack(block, length, [&](const PesPayload &payload) {
         if (payload.kind == StreamKind::Subpicture) {
-            if (m_spuStream < 0 || payload.stream != (m_spuStream & 0x1f))
-                return;
-            auto unit = m_spuAssembler.feed(payload.data, payload.size, payload.pts);
+            // Every stream is kept, so that choosing another shows its subtitle at once.
+            const int stream = payload.stream & 0x1f;
+            auto unit = m_spuAssemblers[size_t(stream)].feed(payload.data, payload.size, payload.pts);
             if (!unit)
                 return;
             auto sub = decodeSubpicture(unit->first.data(), unit->first.size());
             const int64_t base = toTicks(unit->second);
-            // Bit 7: the user switched subtitles off; only forced ones show.
-            if (!sub || base == NoTimestamp || ((m_spuStream & 0x80) && !sub->forced))
+            if (!sub || base == NoTimestamp)
                 return;
             sub->start += base;
             if (sub->end != NoTimestamp)
@@ -47,10 +70,11 @@ void Navigator::routeBlock(const uint8_t *block, size_t length)
                 lock.lock();
             if (m_generation != s.generation)
                 return;
-            s.subpictures.push_back(
-                TimedSubpicture { std::make_shared<const Subpicture>(std::move(*sub)), m_generation, m_segment });
-            while (s.subpictures.size() > SubpictureLimit)
-                s.subpictures.pop_front();
+            s.subpictures.push_back(TimedSubpicture {
+                std::make_shared<const Subpicture>(std::move(*sub)), m_generation, m_segment, stream });
+            const auto sameStream = [stream](const TimedSubpicture &entry) { return entry.stream == stream; };
+            if (size_t(std::count_if(s.subpictures.begin(), s.subpictures.end(), sameStream)) > SubpictureLimit)
+                s.subpictures.erase(std::find_if(s.subpictures.begin(), s.subpictures.end(), sameStream));
             ++s.overlaySerial;
             // A paused screen waits for nothing else: its picture must take the new overlay.
             s.changed.notify_all();

@@ -40,13 +40,21 @@ Graph::Graph(DiscInfo info, dvdnav_s *nav, Settings settings)
     s.paced = settings.paced;
     s.subtitlesShown = settings.subtitlesShown;
     s.deinterlace = settings.deinterlace;
+    s.languages = settings.languages;
     s.wakeup = std::move(settings.wakeup);
     dvdnav_set_readahead_flag(m_nav, 1);
     // Time searches must reach the whole program chain, not only the current chapter.
     dvdnav_set_PGC_positioning_flag(m_nav, 1);
-    dvdnav_menu_language_select(m_nav, const_cast<char *>("en"));
-    dvdnav_audio_language_select(m_nav, const_cast<char *>("en"));
-    dvdnav_spu_language_select(m_nav, const_cast<char *>("en"));
+    // The disc's own programs read these to pick its menus' language and its first streams.
+    const auto code = [](const std::string &wanted, const std::string &otherwise) {
+        return isLanguageCode(wanted) ? wanted : isLanguageCode(otherwise) ? otherwise : std::string("en");
+    };
+    std::string menus = code(settings.languages.disc, "en");
+    std::string audio = code(settings.languages.audio, menus);
+    std::string subtitles = code(settings.languages.subtitle, menus);
+    dvdnav_menu_language_select(m_nav, menus.data());
+    dvdnav_audio_language_select(m_nav, audio.data());
+    dvdnav_spu_language_select(m_nav, subtitles.data());
     m_reader = startThread("sm-dvdreader", [this] { m_navigator.run(); });
     m_videoThread = startThread("sm-video", [this] { m_video.run(); });
     m_presenterThread = startThread("sm-present", [this] { m_presenter.run(); });

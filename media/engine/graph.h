@@ -25,6 +25,7 @@ public:
         bool paced = true;
         bool subtitlesShown = true;
         bool deinterlace = false;
+        LanguagePreferences languages;
         std::function<void()> wakeup;
         /// Null plays silently on the wall clock.
         std::shared_ptr<AudioSink> sink;

@@ -135,6 +135,11 @@ void Navigator::handleCommand(const Command &command)
     case Command::Kind::PlayTime:
         startJump(command);
         return;
+    case Command::Kind::ChooseAudio:
+    case Command::Kind::ChooseSubtitle:
+    case Command::Kind::ChooseAngle:
+        chooseStream(command);
+        return;
     }
 }
 
@@ -146,7 +151,7 @@ void Navigator::startJump(const Command &command)
     m_vobuPts = NoTimestamp;
     m_pendingSeek.reset();
     m_reverse.active = false;
-    m_spuAssembler.reset();
+    resetSpuAssemblers();
     const int chapter = command.kind == Command::Kind::PlayChapter
         ? command.chapter
         : s.info.titles[size_t(command.title - 1)].chapterAt(command.searchFrame);
@@ -201,7 +206,7 @@ void Navigator::handleEvent(int event, uint8_t *block)
         onWait();
         break;
     case DVDNAV_CELL_CHANGE:
-        onCellChange();
+        onCellChange(reinterpret_cast<dvdnav_cell_change_event_t *>(block)->cellN);
         break;
     case DVDNAV_NAV_PACKET:
         onNavPacket();
@@ -221,7 +226,7 @@ void Navigator::handleEvent(int event, uint8_t *block)
             adoptJump();
         }
         m_vobuPts = NoTimestamp;
-        m_spuAssembler.reset();
+        resetSpuAssemblers();
         // Backwards play hops all the time within one title and keeps its subtitles.
         if (!m_reverse.active)
             ++m_segment;
@@ -229,7 +234,8 @@ void Navigator::handleEvent(int event, uint8_t *block)
     case DVDNAV_AUDIO_STREAM_CHANGE: {
         // The disc (or its menu) picked another sound track; -1 means none.
         const int physical = reinterpret_cast<dvdnav_audio_stream_change_event_t *>(block)->physical;
-        m_audioStream = physical >= 0 ? (physical & 0x07) : -1;
+        m_discAudio = physical >= 0 ? (physical & 0x07) : -1;
+        applyStreams();
         break;
     }
     case DVDNAV_SPU_CLUT_CHANGE: {
@@ -245,8 +251,8 @@ void Navigator::handleEvent(int event, uint8_t *block)
     }
     case DVDNAV_SPU_STREAM_CHANGE:
         // The event's own stream fields are unreliable; ask the navigator.
-        m_spuStream = dvdnav_get_active_spu_stream(m_nav);
-        m_spuAssembler.reset();
+        m_discSpu = dvdnav_get_active_spu_stream(m_nav);
+        applyStreams();
         break;
     case DVDNAV_HIGHLIGHT:
         publishHighlight();
@@ -309,12 +315,14 @@ void Navigator::onWait()
         dvdnav_wait_skip(m_nav);
 }
 
-void Navigator::onCellChange()
+void Navigator::onCellChange(int cell)
 {
     int32_t currentTitle = 0;
     int32_t part = 0;
+    bool newTitle = false;
     if (dvdnav_current_title_info(m_nav, &currentTitle, &part) == DVDNAV_STATUS_OK) {
-        if (currentTitle != m_title) {
+        newTitle = currentTitle != m_title;
+        if (newTitle) {
             // The decoder keeps the last pictures until more data comes: they must come out
             // now, as pictures of the title they belong to, not of the next one.
             if (m_navActive && !m_reverse.active) {
@@ -324,6 +332,17 @@ void Navigator::onCellChange()
             ++m_segment;
         }
         m_title = currentTitle;
+    }
+    m_cellStart.reset();
+    int32_t chain = 0;
+    int32_t program = 0;
+    if (m_title >= 1 && size_t(m_title) <= s.info.titles.size()
+        && dvdnav_current_title_program(m_nav, &currentTitle, &chain, &program) == DVDNAV_STATUS_OK) {
+        // libdvdnav counts the cells of an angle block before the one playing into the time;
+        // the title's own cell table knows where the angle's cell starts.
+        const TitleInfo &title = s.info.titles[size_t(m_title - 1)];
+        if (title.angleCount > 1 && chain == title.programChain && cell >= 1 && size_t(cell) <= title.cellStarts.size())
+            m_cellStart = title.cellStarts[size_t(cell - 1)];
     }
     m_navActive = true;
     m_navStopped = false;
@@ -335,6 +354,12 @@ void Navigator::onCellChange()
         s.readerTitle = m_title;
         if (m_reverse.reading() && m_title != m_reverse.title)
             endReverseChunk(lock);
+    }
+    if (newTitle) {
+        startTitleStreams();
+    } else {
+        applyAngle();
+        applyStreams();
     }
     if (m_deferredMenu) {
         const DVDMenu menu = *m_deferredMenu;
@@ -356,8 +381,11 @@ void Navigator::onNavPacket()
     else if (rateBits == 1)
         m_fps = 25;
     m_vobuPts = pci->pci_gi.vobu_s_ptm;
-    m_vobuFrame = dvdnav_get_current_time(m_nav) / nominalTicksPerFrame(m_fps);
-    m_spuStream = dvdnav_get_active_spu_stream(m_nav);
+    m_vobuFrame = unitFrame();
+    if (const int spu = dvdnav_get_active_spu_stream(m_nav); spu != m_discSpu) {
+        m_discSpu = spu;
+        applyStreams();
+    }
     publishHighlight();
     if (m_reverse.active) {
         if (m_title == m_reverse.title)
@@ -370,18 +398,52 @@ void Navigator::onNavPacket()
         mediaLog(LogLevel::Debug, "seek waits for its title; in title " + std::to_string(m_title));
 }
 
+int64_t Navigator::unitFrame() const
+{
+    if (const dsi_t *dsi = dvdnav_get_current_nav_dsi(m_nav); dsi && m_cellStart) {
+        const dvd_time_t &elapsed = dsi->dsi_gi.c_eltm;
+        const auto bcd = [](uint8_t value) { return (value >> 4) * 10 + (value & 0x0f); };
+        const int fps = (elapsed.frame_u >> 6) == 3 ? 30 : 25;
+        const int64_t seconds = (int64_t(bcd(elapsed.hour)) * 60 + bcd(elapsed.minute)) * 60 + bcd(elapsed.second);
+        return *m_cellStart + seconds * fps + bcd(elapsed.frame_u & 0x3f);
+    }
+    return dvdnav_get_current_time(m_nav) / nominalTicksPerFrame(m_fps);
+}
+
 void Navigator::checkSeekLanding()
 {
     Command &seek = *m_pendingSeek;
     mediaLog(LogLevel::Debug,
         "seek for frame " + std::to_string(seek.targetFrame) + ": at unit " + std::to_string(m_vobuFrame)
             + (m_searched ? "" : " before searching"));
+    if (m_searched && m_vobuFrame > seek.targetFrame && seek.searchFrame == 0 && seek.attempt < MaxSeekRetries) {
+        // In a title with angles libdvdnav passes over the unit a time search lands on (it
+        // may be another angle's), so no search reaches the title's first unit: the title's
+        // own start does.
+        seek.attempt = MaxSeekRetries;
+        m_vobuPts = NoTimestamp;
+        if (!enterTitle(seek.title, 1)) {
+            mediaLog(LogLevel::Warning, std::string("cannot play title: ") + dvdnav_err_to_string(m_nav));
+            failSeek();
+        }
+        return;
+    }
     const bool searchAgain
         = !m_searched || (m_vobuFrame > seek.targetFrame && seek.searchFrame > 0 && seek.attempt < MaxSeekRetries);
     if (!searchAgain) {
         std::lock_guard lock(s.mutex);
         if (seek.generation == s.generation)
             s.seeks.seek.searchFrame = seek.searchFrame;
+        if (seek.generation == s.generation && s.keptFor == seek.generation && !s.keptSubpictures.empty()) {
+            // The same title's timeline: what was read before the jump holds after it.
+            for (TimedSubpicture &entry : s.keptSubpictures) {
+                entry.generation = m_generation;
+                entry.segment = m_segment;
+                s.subpictures.push_back(std::move(entry));
+            }
+            s.keptSubpictures.clear();
+            ++s.overlaySerial;
+        }
         m_pendingSeek.reset();
         return;
     }
@@ -488,7 +550,7 @@ void Navigator::adoptJump()
     m_pendingSeek.reset();
     m_reverse.active = false;
     m_vobuPts = NoTimestamp;
-    m_spuAssembler.reset();
+    resetSpuAssemblers();
 }
 
 void Navigator::release()

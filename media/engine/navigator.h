@@ -4,6 +4,7 @@
 // menus and button commands, holds stills, walks backwards unit by unit, and hands the
 // demultiplexed video, sound and subpictures on.
 
+#include <array>
 #include <mutex>
 #include <optional>
 
@@ -42,6 +43,24 @@ struct ReverseWalk
     bool reading() const { return active && phase == Phase::Reading; }
 };
 
+inline constexpr int AudioStreams = 8;
+inline constexpr int SubpictureStreams = 32;
+/// The DVD-Video standard allows nine angles.
+inline constexpr int MaxAngles = 9;
+
+/// What a title offers: its sound tracks and subtitle streams with the numbers of their data
+/// (audioData[i] belongs to audio[i]), and its angles.
+struct StreamTable
+{
+    int title = 0;
+    std::vector<StreamEntry> audio;
+    std::vector<int> audioData;
+    std::vector<StreamEntry> subtitles;
+    std::vector<int> subtitleData;
+    int angleCount = 1;
+    int angle = 1;
+};
+
 class Navigator
 {
 public:
@@ -59,8 +78,10 @@ private:
     void handleEvent(int event, uint8_t *block);
     void onStill(int seconds);
     void onWait();
-    void onCellChange();
+    void onCellChange(int cell);
     void onNavPacket();
+    /// Where the unit just read lies in the title, in frames.
+    int64_t unitFrame() const;
     void onStop();
     void onReadError();
     void checkSeekLanding();
@@ -73,8 +94,26 @@ private:
     Packet control(Packet::Kind kind) const;
     void endOfData(std::unique_lock<std::mutex> &lock);
 
+    // streamchoice.cpp: sound tracks, subtitle streams and angles.
+    void chooseStream(const Command &command);
+    /// Tells libdvdnav the chosen angle when it has another (it may have forgotten it).
+    void applyAngle();
+    /// A new title starts: the choices of the last one go, the preferred languages apply.
+    void startTitleStreams();
+    /// Reads what the title being read offers into m_streamTable.
+    void readStreamTable();
+    /// The number in the data of a title's sound track or subtitle stream, or nothing when
+    /// the title lacks it.
+    std::optional<int> audioOnDisc(int number) const;
+    std::optional<int> subtitleOnDisc(int number) const;
+    /// Works out which streams play from the disc's and the user's choices and publishes them.
+    void applyStreams();
+    void resetSpuAssemblers();
+
     // demuxrouter.cpp: one block of the disc to the decoders.
     void routeBlock(const uint8_t *block, size_t length);
+    /// The disc's data is scrambled and cannot be descrambled here.
+    void markScrambled();
     int64_t toTicks(int64_t pts) const;
 
     // reversewalk.cpp: backwards play.
@@ -110,9 +149,23 @@ private:
     int m_fps = 25;
     int64_t m_vobuFrame = 0;
     int64_t m_vobuPts = NoTimestamp;
+    /// In a title's cells, where the current cell starts when libdvdnav's own count would be
+    /// wrong (titles with angles).
+    std::optional<int64_t> m_cellStart;
+    /// The streams the disc chose, as libdvdnav reports them: the sound track (-1 for none)
+    /// and the subpicture stream (-1 for none; bit 7: only its forced subpictures show).
+    int m_discAudio = 0;
+    int m_discSpu = -1;
+    /// The title's streams the user (or a preferred language) chose instead, by title stream
+    /// number; forgotten when another title starts.
+    std::optional<int> m_chosenAudio;
+    std::optional<int> m_chosenSubtitle;
+    /// libdvdnav forgets the angle when it starts afresh after the end of the disc.
+    std::optional<int> m_chosenAngle;
+    StreamTable m_streamTable;
+    /// The sound track routed to the sound thread (0 to 7, -1 for none).
     int m_audioStream = 0;
-    int m_spuStream = -1;
-    SpuAssembler m_spuAssembler;
+    std::array<SpuAssembler, SubpictureStreams> m_spuAssemblers;
     uint64_t m_segment = 0;
     std::optional<DVDMenu> m_deferredMenu;
     /// A time seek in progress: search at the first NAV packet of the title, then check where

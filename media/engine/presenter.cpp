@@ -171,7 +171,8 @@ bool Presenter::findOverlay(
     std::lock_guard lock(s.mutex);
     overlay.sub.reset();
     for (const auto &entry : s.subpictures) {
-        if (entry.generation == pictureGeneration && entry.segment == pictureSegment && entry.sub->covers(ticks)
+        if (entry.stream == s.spuStream && (!s.spuForcedOnly || entry.sub->forced)
+            && entry.generation == pictureGeneration && entry.segment == pictureSegment && entry.sub->covers(ticks)
             && (!overlay.sub || entry.sub->start >= overlay.sub->start))
             overlay.sub = entry.sub;
     }

@@ -15,7 +15,7 @@ void Navigator::startReverse(const Command &command)
     m_generation = command.generation;
     m_ended = false;
     m_pendingSeek.reset();
-    m_spuAssembler.reset();
+    resetSpuAssemblers();
     m_reverse = ReverseWalk {};
     m_reverse.active = true;
     m_reverse.title = command.title;
@@ -108,6 +108,17 @@ void Navigator::reverseLanded(int64_t landed)
     mediaLog(LogLevel::Debug, "backwards: landed at frame " + std::to_string(landed));
     const bool pastTarget
         = landed > m_reverse.target || (m_reverse.phase == ReverseWalk::Phase::Lead && landed >= m_reverse.knownStart);
+    if (pastTarget && m_reverse.target == 0 && landed > 0 && m_reverse.attempt < MaxSeekRetries) {
+        // In a title with angles libdvdnav passes over the unit a time search lands on (it may
+        // be another angle's), so only the title's own start reaches its first unit.
+        m_reverse.attempt = MaxSeekRetries;
+        m_vobuPts = NoTimestamp;
+        release();
+        if (enterTitle(m_reverse.title, 1)) {
+            m_reverse.needSearch = false;
+            return;
+        }
+    }
     if (pastTarget && m_reverse.target > 0) {
         if (m_reverse.attempt < MaxSeekRetries) {
             // The search interpolates by sectors and may land past its target; small steps

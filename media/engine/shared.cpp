@@ -20,6 +20,7 @@ uint64_t Shared::beginGenerationLocked()
     audioPackets.clear();
     audioBytes = 0;
     subpictures.clear();
+    keptSubpictures.clear();
     highlight = {};
     menuShown = false;
     ++overlaySerial;
@@ -39,8 +40,9 @@ uint64_t Shared::beginNavigatorJumpLocked()
 void Shared::queueJumpLocked(Command command)
 {
     command.generation = beginGenerationLocked();
-    // A newer jump replaces every jump still waiting; the first-play start stays.
-    std::erase_if(commands, [](const Command &c) { return c.kind != Command::Kind::Start; });
+    // A newer jump replaces every jump still waiting; the first-play start stays, and so do
+    // stream choices, which the jump may be there to show.
+    std::erase_if(commands, [](const Command &c) { return c.kind != Command::Kind::Start && !c.isStreamChoice(); });
     if (command.kind == Command::Kind::PlayTime)
         seeks.begin(command);
     else if (seeks.active)

@@ -38,6 +38,7 @@ inline constexpr size_t PausedQueueLimitBytes = 1u << 20;
 inline constexpr size_t AudioQueueLimitBytes = 1u << 20;
 /// Decoded pictures waiting for their time; a few keep both cores busy without much memory.
 inline constexpr size_t PictureQueueLimit = 3;
+/// Subpictures kept per stream.
 inline constexpr size_t SubpictureLimit = 16;
 /// How often a time search may step back because it landed past its target.
 inline constexpr int MaxSeekRetries = 8;
@@ -96,7 +97,11 @@ struct Command
         Reverse,
         Menu,
         Select,
-        Activate
+        Activate,
+        /// The user's sound track, subtitle stream or angle; `stream` is its number.
+        ChooseAudio,
+        ChooseSubtitle,
+        ChooseAngle
     };
     Kind kind = Kind::Start;
     uint64_t generation = 0;
@@ -111,6 +116,12 @@ struct Command
     bool keyOnly = false;
     int x = 0;
     int y = 0;
+    int stream = 0;
+
+    bool isStreamChoice() const
+    {
+        return kind == Kind::ChooseAudio || kind == Kind::ChooseSubtitle || kind == Kind::ChooseAngle;
+    }
 };
 
 /// Sound of the selected stream on its way to the sound thread.
@@ -152,6 +163,8 @@ struct TimedSubpicture
     std::shared_ptr<const Subpicture> sub;
     uint64_t generation = 0;
     uint64_t segment = 0;
+    /// The subpicture stream it came in (0 to 31).
+    int stream = 0;
 };
 
 /// The seek for an exact frame in progress, and how the last one ended.
@@ -231,15 +244,31 @@ struct Shared
     /// The title the reader is in (before its first picture reaches the screen).
     int readerTitle = 0;
     std::deque<int> events;
+    /// A pack marked scrambled came while no decryption library could descramble it: nothing
+    /// of the disc is decoded from then on.
+    bool scrambled = false;
     MediaEngine::Statistics statistics;
 
-    // What is drawn over the video: subpictures of the current generation, the disc's colour
-    // table and the selected menu button.
+    // What is drawn over the video: subpictures of the current generation (every stream's, so
+    // that a change of stream shows at once), the disc's colour table and the selected menu button.
     std::deque<TimedSubpicture> subpictures;
+    /// The subpicture stream drawn (0 to 31, -1 for none), and whether only its forced
+    /// subpictures show (the disc's subtitles are switched off).
+    int spuStream = -1;
+    bool spuForcedOnly = false;
+    /// A stream choice reads the frame on screen again: the subpictures read before still
+    /// hold there, and the jump of generation `keptFor` takes them back when it lands.
+    std::deque<TimedSubpicture> keptSubpictures;
+    uint64_t keptFor = 0;
     SubpictureClut clut {};
     ButtonHighlight highlight;
     bool menuShown = false;
     uint64_t overlaySerial = 0;
+
+    /// The title's streams as the reader last published them.
+    TitleStreams streams;
+    /// The sound and subtitle languages chosen at each title's start.
+    LanguagePreferences languages;
 
     // The sound clock as the sound thread last read it from the sink.
     bool audioClockValid = false;

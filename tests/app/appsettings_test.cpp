@@ -54,9 +54,11 @@ TEST_F(SettingsStoreTest, FirstStartWithNoStoresGivesTheDefaultsAndCreatesTheOut
     EXPECT_FALSE(s.FlipHor);
     EXPECT_EQ(s.Geometry, 0);
     EXPECT_FALSE(s.UseSkin);
-    EXPECT_FALSE(s.ShowDiscAspect);
+    EXPECT_TRUE(s.ShowDiscAspect) << "a new user sees the disc's shape";
     EXPECT_FALSE(s.Deinterlace);
     EXPECT_TRUE(s.Subtitles);
+    EXPECT_EQ(s.AudioLanguage, "");
+    EXPECT_EQ(s.SubtitleLanguage, "");
     EXPECT_EQ(s.FramesNumb, 10);
     EXPECT_EQ(s.FramesPerSec, 25);
     EXPECT_EQ(s.PreviewWidth, 300);
@@ -76,13 +78,16 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValueAndTheyReadBack)
     s.FlipHor = true;
     s.Geometry = 2;
     s.FramesNumb = 7;
+    s.ShowDiscAspect = false;
     s.Deinterlace = true;
     s.Subtitles = false;
+    s.AudioLanguage = "de";
+    s.SubtitleLanguage = "fr";
     store().save(s);
 
     QSettings raw(userFile(), QSettings::IniFormat);
     raw.beginGroup("Options");
-    EXPECT_EQ(raw.childKeys().size(), 19);
+    EXPECT_EQ(raw.childKeys().size(), 22);
     EXPECT_EQ(raw.value("FirstStart").toString(), "0");
     EXPECT_EQ(raw.value("FlipHor").toString(), "1");
     raw.endGroup();
@@ -97,9 +102,11 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValueAndTheyReadBack)
     EXPECT_TRUE(back.FlipHor);
     EXPECT_EQ(back.Geometry, 2);
     EXPECT_EQ(back.FramesNumb, 7);
-    EXPECT_FALSE(back.ShowDiscAspect);
+    EXPECT_FALSE(back.ShowDiscAspect) << "a stored choice is kept over the new user's default";
     EXPECT_TRUE(back.Deinterlace);
     EXPECT_FALSE(back.Subtitles);
+    EXPECT_EQ(back.AudioLanguage, "de");
+    EXPECT_EQ(back.SubtitleLanguage, "fr");
 }
 
 TEST_F(SettingsStoreTest, MachineWideLanguageIsTheDefaultAndIsWrittenToTheUserStore)
@@ -152,6 +159,19 @@ TEST_F(SettingsStoreTest, ALanguageThatIsNotABareNameCountsAsMissing)
         writeMachine("Language", bad);
         EXPECT_EQ(store().load().Language, "English") << bad.toStdString();
     }
+}
+
+TEST_F(SettingsStoreTest, AStreamLanguageThatIsNoTwoLetterCodeCountsAsMissing)
+{
+    for (const QString bad : { "DE", "deu", "d", "d1", "de,fr" }) {
+        writeUser("AudioLanguage", bad);
+        writeUser("SubtitleLanguage", bad);
+        const AppSettings s = store().load();
+        EXPECT_EQ(s.AudioLanguage, "") << bad.toStdString();
+        EXPECT_EQ(s.SubtitleLanguage, "") << bad.toStdString();
+    }
+    writeUser("AudioLanguage", "ru");
+    EXPECT_EQ(store().load().AudioLanguage, "ru");
 }
 
 TEST_F(SettingsStoreTest, DefaultOutputFolderIsCreatedEvenWhenPathPointsElsewhere)

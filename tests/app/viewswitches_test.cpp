@@ -115,7 +115,7 @@ TEST_F(ViewSwitchesTest, TheSubtitlesSwitchTakesTheSubtitleOffScreenAndSnapshots
     };
     ASSERT_TRUE(subtitled(ui().ImageEnView1->videoFrame()));
     ui().Subtitles1->trigger();
-    EXPECT_FALSE(ui().Subtitles1->isChecked());
+    EXPECT_TRUE(ui().Subtitles1->isChecked()) << "the switch is the Subtitles list's \"Off\"";
     EXPECT_TRUE(waitUntil([&] { return !subtitled(ui().ImageEnView1->videoFrame()); }));
     m_window->Settings.SaveMode = false;
     m_window->Settings.Extension = "png";
@@ -128,7 +128,7 @@ TEST_F(ViewSwitchesTest, TheSubtitlesSwitchTakesTheSubtitleOffScreenAndSnapshots
     m_window->close();
     m_window = makeWindow();
     EXPECT_FALSE(m_window->Settings.Subtitles);
-    EXPECT_FALSE(ui().Subtitles1->isChecked());
+    EXPECT_TRUE(ui().Subtitles1->isChecked());
     EXPECT_FALSE(m_window->Player().engine().SubtitlesShown());
 }
 
@@ -172,7 +172,10 @@ TEST_F(ViewSwitchesTest, DiscAspectShowsTheVideoAtItsShapeAndSnapshotsTakeItAsAG
     const Case cases[] = { { "wide", 405 }, { "pal", 540 } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.disc);
-        m_window->Settings.ShowDiscAspect = false;
+        // On for a new user: off first, so the switch is seen turning it on.
+        if (ui().DiscAspect1->isChecked())
+            ui().DiscAspect1->trigger();
+        ASSERT_FALSE(m_window->Settings.ShowDiscAspect);
         ui().DiscAspect1->trigger();
         ASSERT_TRUE(m_window->Settings.ShowDiscAspect);
         m_window->OpenDisc(disc(c.disc));
@@ -205,7 +208,10 @@ TEST_F(ViewSwitchesTest, DiscAspectShowsTheVideoAtItsShapeAndSnapshotsTakeItAsAG
 
 TEST_F(ViewSwitchesTest, AMenuAtDiscAspectTakesTheClickOnItsButton)
 {
-    ui().DiscAspect1->trigger();
+    // On for a new user already.
+    if (!ui().DiscAspect1->isChecked())
+        ui().DiscAspect1->trigger();
+    ASSERT_TRUE(m_window->Settings.ShowDiscAspect);
     m_window->OpenDisc(disc("menu"));
     auto &engine = m_window->Player().engine();
     ASSERT_TRUE(waitUntil([&] { return engine.IsMenuShown(); }, 10000));

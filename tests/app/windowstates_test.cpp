@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QSpinBox>
 
+#include "encryption.h"
 #include "mediaengine.h"
 #include "windowfixture.h"
 
@@ -168,5 +169,24 @@ TEST_F(WindowStatesTest, OptionsOkIsOnTheDiskBeforeTheProgramEnds)
     ASSERT_EQ(m_window->Settings.SaveName, "holiday");
     // No close, no exit: what a crash or a kill would leave.
     EXPECT_EQ(QSettings(file, QSettings::IniFormat).value("Options/SaveName").toString(), "holiday");
+}
+}
+
+namespace
+{
+TEST_F(WindowStatesTest, AnEncryptedDiscSaysWhatToInstallAndShowsNothing)
+{
+    if (stillmark::media::decryptionLibraryPresent())
+        GTEST_SKIP() << "a decryption library is installed";
+    m_window->OpenDisc(disc("scrambled"));
+    EXPECT_TRUE(waitUntil([&] { return ui().StatusBar1->text().contains("libdvd-pkg"); }, 2000))
+        << ui().StatusBar1->text().toStdString();
+    EXPECT_TRUE(ui().StatusBar1->text().startsWith("This DVD is encrypted"));
+    EXPECT_TRUE(ui().ImageEnView1->videoFrame().isNull());
+    EXPECT_EQ(ui().ButtonPlayPause->property("Tag").toInt(), 0);
+    EXPECT_FALSE(ui().JvSpeedButtonLeft->isEnabled());
+    languageItem("German")->trigger();
+    EXPECT_TRUE(ui().StatusBar1->text().startsWith("Diese DVD ist verschl")) << "translated like every message";
+    languageItem("English")->trigger();
 }
 }

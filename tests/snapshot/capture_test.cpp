@@ -116,6 +116,42 @@ TEST(OutputFolderTest, CreatesAMissingFolderOrFallsBack)
     EXPECT_EQ(Snapshot::usableOutputFolder("", "/fallback/"), "/fallback/");
 }
 
+TEST(DiscPlaceNameTest, SaysLabelTitleChapterAndTimeInCharactersEveryFileSystemTakes)
+{
+    struct Case
+    {
+        const char *label;
+        int title;
+        int chapter;
+        qint64 frame;
+        int fps;
+        const char *name;
+    };
+    const Case cases[] = {
+        { "MYDISC", 1, 2, (60 + 23) * 25 + 12, 25, "MYDISC_t01_c02_0-01-23.12" },
+        { "", 3, 1, 0, 25, "DVD_t03_c01_0-00-00.00" },
+        { "   ", 12, 34, 0, 25, "DVD_t12_c34_0-00-00.00" },
+        // The frame within its second counts at the title's rate; hours are not padded.
+        { "NTSC", 2, 3, (10 * 3600 + 5) * 30 + 29, 30, "NTSC_t02_c03_10-00-05.29" },
+        { "A/B\\C:D*E?F\"G<H>I|J", 1, 1, 0, 25, "A_B_C_D_E_F_G_H_I_J_t01_c01_0-00-00.00" },
+        { "TAB\tNL\nDEL\x7f", 1, 1, 0, 25, "TAB_NL_DEL__t01_c01_0-00-00.00" },
+        { ".HIDDEN", 1, 1, 0, 25, "_HIDDEN_t01_c01_0-00-00.00" },
+        // A label is text, never a pattern.
+        { "100%1", 1, 1, 0, 25, "100%1_t01_c01_0-00-00.00" },
+        { "MYDISC", 0, 0, 25 + 3, 25, "MYDISC_menu_0-00-01.03" },
+        { "ODD", 1, 1, -5, 0, "ODD_t01_c01_0-00-00.00" },
+    };
+    for (const Case &c : cases) {
+        Snapshot::DiscPlace place;
+        place.volumeLabel = QString::fromUtf8(c.label);
+        place.title = c.title;
+        place.chapter = c.chapter;
+        place.frameIndex = c.frame;
+        place.framesPerSecond = c.fps;
+        EXPECT_EQ(Snapshot::discPlaceName(place).toStdString(), c.name) << c.label;
+    }
+}
+
 TEST(ConversionTest, KeepsEveryPixelExactly)
 {
     const QImage picture = numbered(37, 23);

@@ -1,4 +1,5 @@
-// stillmark-framegen: writes the raw yuv420p frames of one test-disc title to stdout.
+// stillmark-framegen: writes the raw yuv420p frames of one test-disc title to stdout; with
+// --angle-block, makes a title of an authored disc one of several angles (see angleblock.h).
 //
 // Every frame shows the frame code (frame number within the title and title number as
 // black/white blocks) and the same numbers as large digits, over a background that depends on
@@ -14,6 +15,7 @@
 //                             (an interlaced picture whose two fields saw motion)
 //     any other f             blur of radius 1 + f % 3 (so 1, 2 or 3 px)
 
+#include "angleblock.h"
 #include "framecode.h"
 
 #include <algorithm>
@@ -302,9 +304,11 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: stillmark-framegen WIDTH HEIGHT FRAMES TITLE [moving|sharpness]\n"
+        "       stillmark-framegen --angle-block VIDEO_TS_FOLDER TITLE\n"
         "Writes FRAMES raw yuv420p frames of title TITLE to stdout; every frame carries\n"
         "its 0-based number and the title as a block code and as digits. The background is a\n"
-        "moving gradient (default) or a fixed texture degraded by a known amount per frame.\n");
+        "moving gradient (default) or a fixed texture degraded by a known amount per frame.\n"
+        "--angle-block makes the cells of the title's program chain its angles, one a cell.\n");
     return 2;
 }
 
@@ -312,6 +316,15 @@ int usage()
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--angle-block") == 0) {
+        int title = 0;
+        if (!parseInt(argv[3], 1, 99, title))
+            return usage();
+        const std::string error = makeAngleBlock(argv[2], title);
+        if (!error.empty())
+            std::fprintf(stderr, "stillmark-framegen: %s\n", error.c_str());
+        return error.empty() ? 0 : 1;
+    }
     if (argc != 5 && argc != 6)
         return usage();
     int width = 0;

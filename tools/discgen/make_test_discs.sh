@@ -12,6 +12,10 @@
 # OUTDIR/sharp/    PAL, one 2 s title (50 frames, one chapter) of a fixed fine texture at a high bit
 #                  rate: frame 27 clean, the others blurred or combed by known amounts (the
 #                  sharpness profile of stillmark-framegen lists them)
+# OUTDIR/langs/    PAL, title 1 (4 s) with English and German sound and subtitles and two angles
+#                  (angle 2 carries title code 12), title 2 (2 s) with French sound only
+# OUTDIR/scrambled/ a copy of pal/ whose sound and picture packs are marked scrambled, as copy
+#                  protection marks them (made when stillmark-scramblemark lies beside FRAMEGEN)
 # OUTDIR/long/     only with STILLMARK_LONG_DISC=1: PAL, one 10-minute title, a chapter a minute
 #
 # Every frame carries its frame number within the title and the title number as a block code
@@ -43,7 +47,9 @@ outdir=$(cd "$outdir" && pwd)
 exec 9>"$outdir/.lock"
 flock 9
 
-stamp=$( (cat "${BASH_SOURCE[0]}" "$framegen") | sha256sum | cut -d' ' -f1)
+scramblemark=$(dirname "$framegen")/stillmark-scramblemark
+[[ -x $scramblemark ]] || scramblemark=
+stamp=$( (cat "${BASH_SOURCE[0]}" "$framegen" ${scramblemark:+"$scramblemark"}) | sha256sum | cut -d' ' -f1)
 
 # A run that was killed leaves its work folder behind; under the lock nobody else uses one.
 rm -rf "$outdir"/.work.*
@@ -60,11 +66,12 @@ logged() {
     fi
 }
 
-# encode_title OUT.mpg STANDARD FRAMES TITLE [VIDEO_KBITS] [ASPECT] [PROFILE]
+# encode_title OUT.mpg STANDARD FRAMES TITLE [VIDEO_KBITS] [ASPECT] [PROFILE] [TONES]
 # Chapter points must fall on GOP starts (dvdauthor moves a chapter to the next VOBU), so the
 # GOP is fixed and closed, 10 frames on both standards: chapters lie on multiples of 2 s (50 or
 # 60 frames), and with two B-frames a closed GOP only keeps its length when that is 1 + 3n
 # (ffmpeg shortens a 15-frame one to 13).
+# TONES (frequencies in Hz, separated by blanks) gives one AC-3 stream per tone, in order.
 encode_title() {
     local out=$1 standard=$2 frames=$3 title=$4 kbits=${5:-5000} aspect=${6:-4:3} profile=${7:-}
     local size rate gop seconds
@@ -79,21 +86,24 @@ encode_title() {
         printf "%.6f", int(f * p[2] / p[1] * 48000 / 1536) * 1536 / 48000 }')
     local width=${size%x*} height=${size#*x}
     # Each title hums its own note, so a listener can tell the titles apart.
-    local tone=$((220 * (title + 1)))
+    local tones=${8:-$((220 * (title + 1)))} tone inputs=() maps=(-map 0:v) n=0
+    for tone in $tones; do
+        inputs+=(-f lavfi -i "sine=frequency=$tone:sample_rate=48000:duration=$seconds")
+        maps+=(-map "$((++n)):a")
+    done
     # The pipe's status is checked as a whole: a failing ffmpeg must not look like success.
     logged bash -c '
         set -o pipefail
-        "$1" "$2" "$3" "$4" "$5" ${14:+"${14}"} | ffmpeg -nostdin -hide_banner -y \
+        "$1" "$2" "$3" "$4" "$5" ${12:+"${12}"} | ffmpeg -nostdin -hide_banner -y \
             -thread_queue_size 64 -f rawvideo -pix_fmt yuv420p -s "$6" -r "$7" -i - \
-            -f lavfi -i "sine=frequency=$8:sample_rate=48000:duration=$9" \
-            -map 0:v -map 1:a \
-            -c:v mpeg2video -b:v "${10}k" -maxrate 8000k -bufsize 1835k \
-            -g "${11}" -bf 2 -sc_threshold 1000000000 -flags +cgop+bitexact \
-            -aspect "${13}" -threads 1 \
+            "${@:13}" \
+            -c:v mpeg2video -b:v "$8k" -maxrate 8000k -bufsize 1835k \
+            -g "$9" -bf 2 -sc_threshold 1000000000 -flags +cgop+bitexact \
+            -aspect "${11}" -threads 1 \
             -c:a ac3 -b:a 192k -ar 48000 -ac 2 -flags:a +bitexact \
-            -fflags +bitexact -f dvd -muxrate 10080000 -packetsize 2048 "${12}"
-    ' encode "$framegen" "$width" "$height" "$frames" "$title" "$size" "$rate" "$tone" "$seconds" \
-        "$kbits" "$gop" "$out" "$aspect" "$profile"
+            -fflags +bitexact -f dvd -muxrate 10080000 -packetsize 2048 "${10}"
+    ' encode "$framegen" "$width" "$height" "$frames" "$title" "$size" "$rate" \
+        "$kbits" "$gop" "$out" "$aspect" "$profile" "${inputs[@]}" "${maps[@]}"
 }
 
 # author_disc DIR STANDARD ASPECT "file.mpg:chapters" ...
@@ -235,6 +245,64 @@ XML
     logged env VIDEO_FORMAT=PAL dvdauthor -x "$work/subs.xml"
 }
 
+# make_langs_disc: title 1 (4 s) speaks English (a 440 Hz tone) and German (660 Hz), carries an
+# English subtitle (a white box low in the picture, shown from the start) and a German one (a
+# yellow box high up), and is seen from two angles: angle 2's frames carry title code 12.
+# Title 2 (2 s, a title set of its own) has one French sound track (550 Hz), no subtitles and
+# one angle.
+make_langs_disc() {
+    local angle
+    logged convert -size 720x576 xc:none +antialias -fill '#f0f0f0' -stroke '#101010' -strokewidth 4 \
+        -draw "rectangle 160,452 560,500" "PNG32:$work/lang_en.png"
+    logged convert -size 720x576 xc:none +antialias -fill '#f0d000' -stroke '#101010' -strokewidth 4 \
+        -draw "rectangle 160,232 560,280" "PNG32:$work/lang_de.png"
+    for angle in 1 12; do
+        encode_title "$work/g$angle.mpg" pal 100 "$angle" 5000 4:3 "" "440 660"
+        local mpg=$work/g$angle.mpg stream=0 lang
+        for lang in en de; do
+            cat >"$work/lang_$lang.xml" <<XML
+<subpictures format="PAL"><stream>
+  <spu start="00:00:00.00" end="00:00:04.00" image="$work/lang_$lang.png"/>
+</stream></subpictures>
+XML
+            logged bash -c 'spumux -m dvd -s "$1" "$2" <"$3" >"$4"' spumux "$stream" "$work/lang_$lang.xml" \
+                "$mpg" "${mpg%.mpg}_$lang.mpg"
+            mpg=${mpg%.mpg}_$lang.mpg
+            stream=$((stream + 1))
+        done
+    done
+    encode_title "$work/g2.mpg" pal 50 2 5000 4:3 "" 550
+    cat >"$work/langs.xml" <<XML
+<dvdauthor dest="$work/langs">
+  <vmgm />
+  <titleset>
+    <titles>
+      <video format="pal" aspect="4:3"/>
+      <audio format="ac3" lang="en"/>
+      <audio format="ac3" lang="de"/>
+      <subpicture lang="en"/>
+      <subpicture lang="de"/>
+      <pgc>
+        <pre>subtitle=64;</pre>
+        <vob file="$work/g1_en_de.mpg" chapters="0"/>
+        <vob file="$work/g12_en_de.mpg"/>
+      </pgc>
+    </titles>
+  </titleset>
+  <titleset>
+    <titles>
+      <video format="pal" aspect="4:3"/>
+      <audio format="ac3" lang="fr"/>
+      <pgc><vob file="$work/g2.mpg" chapters="0"/></pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+XML
+    logged env VIDEO_FORMAT=PAL dvdauthor -x "$work/langs.xml"
+    # dvdauthor authors the two angles as consecutive cells; they become one angle block here.
+    logged "$framegen" --angle-block "$work/langs/VIDEO_TS" 1
+}
+
 make_default_set() {
     encode_title "$work/p1.mpg" pal 250 1
     encode_title "$work/p2.mpg" pal 200 2
@@ -257,6 +325,13 @@ make_default_set() {
     encode_title "$work/k1.mpg" pal 50 1 8000 4:3 sharpness
     author_disc "$work/sharp" pal 4:3 "$work/k1.mpg:0"
 
+    make_langs_disc
+
+    if [[ -n $scramblemark ]]; then
+        cp -r "$work/pal" "$work/scrambled"
+        logged "$scramblemark" "$work"/scrambled/VIDEO_TS/VTS_*_[1-9].VOB
+    fi
+
     rm -f "$outdir/.stamp"
     publish pal
     publish ntsc
@@ -265,6 +340,8 @@ make_default_set() {
     publish subs
     publish wide
     publish sharp
+    publish langs
+    [[ -z $scramblemark ]] || publish scrambled
     echo "$stamp" >"$outdir/.stamp"
 }
 
@@ -285,7 +362,8 @@ is_current() {
 
 if is_current "$outdir/.stamp" && [[ -d $outdir/pal/VIDEO_TS && -d $outdir/ntsc/VIDEO_TS && -f $outdir/pal.iso \
     && -d $outdir/menu/VIDEO_TS && -d $outdir/subs/VIDEO_TS && -d $outdir/wide/VIDEO_TS \
-    && -d $outdir/sharp/VIDEO_TS ]]; then
+    && -d $outdir/sharp/VIDEO_TS && -d $outdir/langs/VIDEO_TS \
+    && (-z $scramblemark || -d $outdir/scrambled/VIDEO_TS) ]]; then
     echo "test discs in $outdir are up to date"
 else
     make_default_set

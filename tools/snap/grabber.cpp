@@ -1,5 +1,7 @@
 #include "grabber.h"
 
+#include "encryption.h"
+
 #include <chrono>
 
 namespace stillmark::snap
@@ -41,7 +43,11 @@ std::shared_ptr<const media::VideoFrame> FrameGrabber::landed(
     bool accepted, int title, const std::string &where, std::string &error)
 {
     if (!accepted || !m_engine.WaitForSeek(std::chrono::seconds(30))) {
-        if (accepted && m_engine.GetStatistics().framesDecoded == 0)
+        if (m_engine.DiscScrambled())
+            error = std::string("the disc is encrypted and no decryption library is installed (Debian: install the "
+                                "package ")
+                + media::DecryptionPackage + ")";
+        else if (accepted && m_engine.GetStatistics().framesDecoded == 0)
             error = "no picture of title " + std::to_string(title) + " near " + where
                 + " could be decoded (the disc is damaged there)";
         else

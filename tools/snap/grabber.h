@@ -17,6 +17,8 @@ public:
     /// Opens the disc; false with a message when there is no DVD-Video at `path`.
     bool open(const std::string &path, bool deinterlace, std::string &error);
     const media::DiscInfo &disc() const { return *m_info; }
+    /// The disc's data came scrambled and cannot be descrambled here.
+    bool scrambled() const { return m_engine.DiscScrambled(); }
 
     /// The frame `frame` of title `title` exactly, or null with a message that names the
     /// time as `timeText`.

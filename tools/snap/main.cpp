@@ -64,7 +64,7 @@ int run(const Options &options)
         for (const PlannedFrame &planned : frames) {
             const PickedFrame picked = take(planned, positionText(planned.milliseconds, ':'));
             if (!picked.picture)
-                return fail(1, error);
+                return fail(grabber.scrambled() ? 3 : 1, error);
             const RgbImage full = pictureOf(*picked.picture, nullptr);
             const int width = options.thumbnailWidth;
             const int height = aspect ? displayHeight(width, *aspect)
@@ -84,7 +84,7 @@ int run(const Options &options)
         const std::string time = batch ? positionText(frames[i].milliseconds, ':') : options.times.front().text;
         const PickedFrame picked = take(frames[i], time);
         if (!picked.picture)
-            return fail(1, error);
+            return fail(grabber.scrambled() ? 3 : 1, error);
         std::string name = names[i];
         if (batch && options.sharpest > 0) {
             // Only %p moves with the frame chosen: names the pattern keeps apart for different
