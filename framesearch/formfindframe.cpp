@@ -10,6 +10,7 @@
 
 #include "fonts.h"
 #include "framesearchplayer.h"
+#include "frametime.h"
 #include "glyphs.h"
 #include "readingdirection.h"
 #include "threadtimer.h"
@@ -91,14 +92,7 @@ QString TFormFindFrame::message(const char *text) const
 
 QString TFormFindFrame::frameTimeText(int64_t frameIndex, int framesPerSecond)
 {
-    const int fps = std::max(1, framesPerSecond);
-    const int64_t frame = std::max<int64_t>(0, frameIndex);
-    const int64_t seconds = frame / fps;
-    return QStringLiteral("%1:%2:%3.%4")
-        .arg(seconds / 3600)
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'))
-        .arg(frame % fps, 2, 10, QLatin1Char('0'));
+    return ::frameTimeText(frameIndex, framesPerSecond);
 }
 
 const TFormFindFrame::GrabbedFrame *TFormFindFrame::selectedFrame() const

@@ -2,18 +2,6 @@
 
 #include <algorithm>
 
-QString frameTimeText(int64_t frame, int framesPerSecond)
-{
-    const int fps = std::max(1, framesPerSecond);
-    const int64_t at = std::max<int64_t>(0, frame);
-    const int64_t seconds = at / fps;
-    return QStringLiteral("%1:%2:%3.%4")
-        .arg(seconds / 3600)
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'))
-        .arg(at % fps, 2, 10, QLatin1Char('0'));
-}
-
 QString positionFieldText(const FramePosition &position, const std::function<QString(const QString &)> &translate)
 {
     if (position.title < 1)

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "frametime.h"
+
 /// Where the frame on screen lies, as the status line's position field shows it.
 struct FramePosition
 {
@@ -15,9 +17,6 @@ struct FramePosition
     int framesPerSecond = 25;
     int64_t titleFrames = 0;
 };
-
-/// A time with the frame within its second: "0:01:23.12".
-QString frameTimeText(int64_t frame, int framesPerSecond);
 
 /// "Title 1 · Chapter 2 · 0:01:23.12 / 0:10:00 · frame 2087" in the language of `translate`
 /// (which is given the English pattern with %1..%5); "Menu" in a menu.

@@ -142,7 +142,8 @@ TEST_F(ScreenKeysTest, ThePositionFieldTellsTheFrameOnScreen)
     engine().DVDPlayAt(1, 0, 0, 5, 7);
     ASSERT_TRUE(waitUntil([&] { return onScreen() == 132; }));
     pumpFor(50);
-    EXPECT_EQ(m_window->PositionField()->text(), QStringLiteral("Title 1 \u00b7 Chapter 2 \u00b7 0:00:05.07 / 0:00:10 \u00b7 frame 132"));
+    EXPECT_EQ(m_window->PositionField()->text(),
+        QStringLiteral("Title 1 \u00b7 Chapter 2 \u00b7 0:00:05.07 / 0:00:10 \u00b7 frame 132"));
     // Stepping updates it with every picture.
     m_window->NextFrame1Click();
     ASSERT_TRUE(waitUntil([&] { return onScreen() == 133; }));
