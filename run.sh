@@ -10,8 +10,11 @@ tools/install-deps.sh
 # A small static FFmpeg, built once per checkout (minutes the first time, nothing after); when
 # it cannot be had the build links Debian's shared FFmpeg instead.
 tools/build-lean-ffmpeg.sh .deps/ffmpeg-lean || echo "Lean FFmpeg unavailable: building with Debian's shared FFmpeg"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTILLMARK_BUILD_TESTS=OFF >/dev/null
-cmake --build build/release -j"$(nproc)"
+# The tests' CMake folder holds the sample disc's frame generator: configure with it, build only
+# what a run needs.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release -j"$(nproc)" --target stillmark stillmark-snap stillmark-framegen stillmark-scramblemark \
+    stillmark_language_files
 
 disc=${1:-}
 if [ -z "$disc" ]; then
