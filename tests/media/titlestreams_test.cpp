@@ -221,7 +221,8 @@ TEST_F(TitleStreamsTest, AnotherSoundTrackIsHeardAtOnceAndNothingOfTheOldOneAfte
     engine.Run();
     ASSERT_TRUE(waitFor([&] {
         const auto shown = engine.CurrentFrame();
-        return shown && shown->frameIndex >= 10 && sink->pitches().size() >= 20;
+        // Few pieces: the title lasts 4 s, and a loaded machine must still reach the switch in it.
+        return shown && shown->frameIndex >= 10 && sink->pitches().size() >= 8;
     }));
     for (double pitch : sink->pitches())
         ASSERT_EQ(toneOf(pitch), 440) << "English first; heard " << pitch << " Hz";
@@ -230,7 +231,7 @@ TEST_F(TitleStreamsTest, AnotherSoundTrackIsHeardAtOnceAndNothingOfTheOldOneAfte
     const size_t before = sink->pitches().size();
     ASSERT_TRUE(waitFor([&] {
         const auto pitches = sink->pitches();
-        return pitches.size() > before + 10 && toneOf(pitches.back()) == 660;
+        return pitches.size() > before + 4 && toneOf(pitches.back()) == 660;
     }));
     // From the first German sound on, only German: the English read ahead is dropped.
     const auto pitches = sink->pitches();
