@@ -28,6 +28,7 @@
 #include "formrecom.h"
 #include "glyphs.h"
 #include "imageformats.h"
+#include "mediaengine.h"
 #include "opticaldrives.h"
 #include "playback/discopendialog.h"
 #include "playback/formsetposition.h"
@@ -161,7 +162,12 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     makeStreamMenus();
     makePositionField();
     setupScreenAndKeys();
-    connect(m_player, &PlaybackController::frameShown, this, &TForm_Stillmark::UpdatePositionField);
+    // Every picture while paused or stepping; while playing the 500 ms poll is enough, and the
+    // UI thread is spared a lookup per frame.
+    connect(m_player, &PlaybackController::frameShown, this, [this] {
+        if (m_player->engine().State() != stillmark::media::GraphState::Running)
+            UpdatePositionField();
+    });
     // The window sees keys before its controls do.
     QCoreApplication::instance()->installEventFilter(this);
 
