@@ -318,6 +318,8 @@ void TForm_Stillmark::openStartDisc()
 void TForm_Stillmark::ButtonPlayPauseClick()
 {
     m_player->playPause();
+    // A pause shows no new picture: the field names the frame it stopped on at once.
+    UpdatePositionField();
 }
 
 void TForm_Stillmark::Stop1Click()
