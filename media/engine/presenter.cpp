@@ -75,11 +75,15 @@ bool Presenter::waitForPresentation(const DecodedPicture &picture)
 {
     using std::chrono::microseconds;
     const int64_t step = realTicksPerFrame(picture.fps);
+    std::unique_lock lock(s.mutex);
     if (picture.isTarget) {
+        // The target starts the clock: the pictures after it must not find the rate or the
+        // jump new and start it again, which would show the target for no time at all.
+        m_rateSerial = s.playback.rateSerial;
+        m_anchorGeneration = picture.generation;
         m_anchored = false;
         return true;
     }
-    std::unique_lock lock(s.mutex);
     for (;;) {
         if (s.quit || picture.generation != s.generation)
             return false;

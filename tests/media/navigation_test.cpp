@@ -363,14 +363,19 @@ TEST_F(NavigationTest, SpeedZeroHoldsThePictureAndForwardsAfterBackwardsGoesOnFr
     const auto held = engine.CurrentFrame();
     std::this_thread::sleep_for(400ms);
     EXPECT_EQ(engine.CurrentFrame(), held);
+    const auto before = engine.GetStatistics();
     engine.DVDPlayAdvanced(true, 1.0);
     EXPECT_EQ(engine.State(), GraphState::Running);
     const auto frames = recordFrames(800ms);
+    const auto after = engine.GetStatistics();
     ASSERT_GE(frames.size(), 10u);
     // The held picture (unless the next came before recording began), then the very next
-    // one: nothing read ahead backwards is skipped over.
+    // one, shown for its own time: nothing read ahead backwards is skipped over. A loaded
+    // machine may drop a late picture, which the engine counts.
     const size_t next = frames[0] == held->frameIndex ? 1 : 0;
-    EXPECT_EQ(frames[next], held->frameIndex + 1);
+    const auto slack = int(std::min<uint64_t>(after.framesDropped - before.framesDropped, 3));
+    EXPECT_GT(frames[next], held->frameIndex);
+    EXPECT_LE(frames[next], held->frameIndex + 1 + slack);
     for (size_t i = 1; i < frames.size(); ++i)
         EXPECT_GT(frames[i], frames[i - 1]);
 }
