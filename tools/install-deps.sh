@@ -26,6 +26,10 @@ packages=(
     desktop-file-utils librsvg2-bin
     # the manual pages, the AppStream description, the Debian package's computed dependencies
     groff-base man-db appstream file
+    # the source recorded in the stills, and an independent reader of it
+    libexiv2-dev exiv2
+    # fuzzing the parsers of disc data, language files and pictures (libFuzzer comes with clang)
+    clang libclang-rt-14-dev
 )
 
 missing=()
