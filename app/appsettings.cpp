@@ -177,8 +177,8 @@ LinkSettings SettingsStore::loadLinks() const
     };
     read("HomePage", links.homePage);
     read("SupportMail", links.supportMail);
-    read("CodecPackPage", links.codecPackPage);
-    read("CodecMegaPage", links.codecMegaPage);
+    read("DecryptionPackagePage", links.decryptionPackagePage);
+    read("EncryptedDiscsHelpPage", links.encryptedDiscsHelpPage);
     read("HowToPage", links.howToPage);
     read("HowToPageRussian", links.howToPageRussian);
     return links;

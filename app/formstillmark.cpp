@@ -19,6 +19,7 @@
 
 #include "application.h"
 #include "capture.h"
+#include "encryption.h"
 #include "errorreport.h"
 #include "fonts.h"
 #include "formabout.h"
@@ -216,7 +217,7 @@ void TForm_Stillmark::AboutClick()
 
 void TForm_Stillmark::Recommendations1Click()
 {
-    TFormRecom dialog(Links, this);
+    TFormRecom dialog(Links, stillmark::media::decryptionLibraryPresent(), this);
     prepareDialog(&dialog);
     dialog.exec();
 }

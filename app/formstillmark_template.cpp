@@ -59,7 +59,7 @@ std::vector<stillmark::i18n::TemplateDialog> TForm_Stillmark::TemplateDialogs()
             save(reflectWindow(&dialog));
         },
         [this](const Save &save) {
-            TFormRecom dialog(Links, this);
+            TFormRecom dialog(Links, false, this);
             save(reflectWindow(&dialog));
         },
         [this](const Save &save) {

@@ -107,7 +107,7 @@ int main(int argc, char *argv[])
         ok = shoot(window, help, folder, "help_" + tag) && ok;
         TFormAbout about(window.VersionText, window.Links, &window);
         ok = shoot(window, about, folder, "about_" + tag) && ok;
-        TFormRecom recom(window.Links, &window);
+        TFormRecom recom(window.Links, false, &window);
         ok = shoot(window, recom, folder, "recommendations_" + tag) && ok;
         TFormOptions options(
             window.Settings, window.Settings.UseSkin,

@@ -47,8 +47,12 @@ const QStringList kRequiredCaptions { // Main window
     "(PS) PostScript Level 2", "(WBMP) Wireless Bitmap", "(DCX) Multipage PCX",
     // Set Position, About, Help, Recommendations
     "Hours", "Minutes", "Seconds", "Frames", "OK", "Product Name :", "Version :", "All rights reserved.",
-    "Home Page :", "Support :", "How to use", "Download and install the latest video codecs (free).", "or",
-    "Restart this program.", "You can find this dialog: Help | Recommendations",
+    "Home Page :", "Support :", "How to use",
+    "Encrypted DVDs need the decryption library libdvdcss, which is not installed. Install its package, or read the "
+    "help on encrypted discs:",
+    "The decryption library libdvdcss is installed: encrypted DVDs can be played. Its package, or the help on "
+    "encrypted discs:",
+    "Encrypted discs", "or", "Restart this program.", "You can find this dialog: Help | Recommendations",
     // Editing dialog and its preview window
     "Flip", "Vertical", "Horizontal", "Color Adjust ...", "Effects ...", "Auto Equalize", "Undo", "Save", "Source",
     "Result", "Cancel"

@@ -80,8 +80,8 @@ LinkSettings testLinks()
     LinkSettings links;
     links.homePage = QStringLiteral("https://www.example.net/");
     links.supportMail = QStringLiteral("desk@example.net");
-    links.codecPackPage = QStringLiteral("https://codecs.example.net/basic");
-    links.codecMegaPage = QStringLiteral("https://codecs.example.net/mega");
+    links.decryptionPackagePage = QStringLiteral("https://packages.example.net/libdvd-pkg");
+    links.encryptedDiscsHelpPage = QStringLiteral("https://www.example.net/help/encrypted");
     return links;
 }
 
@@ -201,26 +201,36 @@ TEST(FormAboutTest, LinksOpenTheHomePageWithVersionAndAMailToSupport)
 
 TEST(FormRecomTest, HasItsNamedComponentsAndCaptions)
 {
-    TFormRecom recom { LinkSettings() };
+    TFormRecom recom { LinkSettings(), false };
     EXPECT_EQ(recom.objectName(), QStringLiteral("FormRecom"));
     EXPECT_STREQ(recom.metaObject()->className(), "TFormRecom");
     EXPECT_EQ(recom.windowTitle(), QStringLiteral("Recommendations"));
     EXPECT_EQ(recom.size(), QSize(462, 286));
     EXPECT_EQ(recom.minimumSize(), recom.maximumSize());
     expectComponents(recom,
-        { { "GroupBox1", "[ 1 ]" }, { "Label1", "Download and install the latest video codecs (free)." },
-            { "LabelKLite1", "K-Lite Codec Pack" }, { "Label2", "or" }, { "LabelKLiteMega", "K-Lite Mega Codec" },
+        { { "GroupBox1", "[ 1 ]" },
+            { "Label1",
+                "Encrypted DVDs need the decryption library libdvdcss, which is not installed. Install its package, or "
+                "read the help on encrypted discs:" },
+            { "LabelKLite1", "libdvd-pkg" }, { "Label2", "or" }, { "LabelKLiteMega", "Encrypted discs" },
             { "GroupBox2", "[ 2 ]" }, { "Label3", "Restart this program." },
             { "LabelSee", "You can find this dialog: Help | Recommendations" }, { "BitBtn1", "OK" } });
     EXPECT_TRUE(label(recom, "Label1")->wordWrap());
     expectLinkLook(label(recom, "LabelKLite1"), false);
     expectLinkLook(label(recom, "LabelKLiteMega"), false);
     expectOkCloses(recom, "BitBtn1");
+
+    // With the library present the first group says so, and keeps its links.
+    TFormRecom present { LinkSettings(), true };
+    EXPECT_EQ(label(present, "Label1")->text(),
+        QStringLiteral("The decryption library libdvdcss is installed: encrypted DVDs can be played. Its package, or "
+                       "the help on encrypted discs:"));
+    EXPECT_EQ(label(present, "LabelKLite1")->text(), QStringLiteral("libdvd-pkg"));
 }
 
 TEST(FormRecomTest, TheOrBetweenTheLinksGrowsWithItsTextAndMovesOnlyWhatFollows)
 {
-    TFormRecom recom { LinkSettings() };
+    TFormRecom recom { LinkSettings(), false };
     QLabel *pack = label(recom, "LabelKLite1");
     QLabel *orLabel = label(recom, "Label2");
     QLabel *mega = label(recom, "LabelKLiteMega");
@@ -240,10 +250,10 @@ TEST(FormRecomTest, TheOrBetweenTheLinksGrowsWithItsTextAndMovesOnlyWhatFollows)
     EXPECT_EQ(mega->y(), 76);
 }
 
-TEST(FormRecomTest, EachCodecLinkOpensItsDownloadPage)
+TEST(FormRecomTest, TheLinksOpenThePackagePageAndTheHelpOnEncryptedDiscs)
 {
     const LinkSettings links = testLinks();
-    TFormRecom recom(links);
+    TFormRecom recom(links, false);
     OpenedUrls opened;
     recom.setUrlOpener(opened.opener());
     recom.show();
@@ -253,7 +263,7 @@ TEST(FormRecomTest, EachCodecLinkOpensItsDownloadPage)
     clickCenter(label(recom, "Label2"));
     QTest::mouseClick(label(recom, "LabelKLite1"), Qt::RightButton);
 
-    EXPECT_EQ(opened.urls(), (QList<QUrl> { QUrl(links.codecMegaPage), QUrl(links.codecPackPage) }));
+    EXPECT_EQ(opened.urls(), (QList<QUrl> { QUrl(links.encryptedDiscsHelpPage), QUrl(links.decryptionPackagePage) }));
 }
 
 } // namespace

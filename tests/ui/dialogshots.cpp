@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
 
     TFormHelp help(language, links);
     TFormAbout about(QStringLiteral("1.0.0.0"), links);
-    TFormRecom recom(links);
+    TFormRecom recom(links, false);
     const QString suffix = language == QStringLiteral("English") ? QString() : QLatin1Char('_') + language.toLower();
     bool ok = saveShot(help, folder.filePath(QStringLiteral("formhelp%1.png").arg(suffix)));
     ok = saveShot(about, folder.filePath(QStringLiteral("formabout.png"))) && ok;

@@ -77,13 +77,13 @@ TEST(LinksTest, OnlyExactlyRussianGetsTheRussianHowToPage)
 TEST(LinksTest, DefaultAddressesAreValidWebPagesAndAMailAddress)
 {
     const LinkSettings links;
-    for (const QString &page :
-        { links.homePage, links.codecPackPage, links.codecMegaPage, links.howToPage, links.howToPageRussian }) {
+    for (const QString &page : { links.homePage, links.decryptionPackagePage, links.encryptedDiscsHelpPage,
+             links.howToPage, links.howToPageRussian }) {
         const QUrl url(page, QUrl::StrictMode);
         EXPECT_TRUE(url.isValid() && url.scheme() == QStringLiteral("https")) << page.toStdString();
     }
     EXPECT_TRUE(mailUrl(links.supportMail, QStringLiteral("x")).isValid());
-    EXPECT_NE(links.codecPackPage, links.codecMegaPage);
+    EXPECT_NE(links.decryptionPackagePage, links.encryptedDiscsHelpPage);
     EXPECT_NE(links.howToPage, links.howToPageRussian);
 }
 

@@ -40,7 +40,7 @@ protected:
                                             "FormAbout.Caption=Info\r\n"
                                             "FormAbout.Label3.Caption=Fassung :\r\n"
                                             "FormAbout.Label7.Caption=Startseite\r\n"
-                                            "FormRecom.LabelKLite1.Caption=Codec-Paket fuer alle Filme\r\n");
+                                            "FormRecom.LabelKLite1.Caption=Paket mit der Bibliothek\r\n");
         const QString path = m_folder.filePath(QStringLiteral("German.lng"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -72,7 +72,7 @@ TEST_F(DialogTranslationTest, ATranslatedLinkKeepsItsAddressAndFitsItsNewText)
 {
     const LinkSettings links;
     TFormAbout about(QStringLiteral("1.0.0.0"), links);
-    TFormRecom recom(links);
+    TFormRecom recom(links, false);
     QList<QUrl> opened;
     const UrlOpener record = [&opened](const QUrl &url) {
         opened.push_back(url);
@@ -92,7 +92,7 @@ TEST_F(DialogTranslationTest, ATranslatedLinkKeepsItsAddressAndFitsItsNewText)
     QTest::mouseClick(home, Qt::LeftButton, {}, home->rect().center());
     QTest::mouseClick(pack, Qt::LeftButton, {}, pack->rect().center());
 
-    EXPECT_EQ(opened, (QList<QUrl> { homePageUrl(links, QStringLiteral("1.0.0.0")), QUrl(links.codecPackPage) }));
+    EXPECT_EQ(opened, (QList<QUrl> { homePageUrl(links, QStringLiteral("1.0.0.0")), QUrl(links.decryptionPackagePage) }));
 }
 
 struct ShippedLanguage
@@ -169,7 +169,7 @@ TEST_P(ShippedLanguageTest, TheHelpNamesTheButtonsAndHotKeysAsTheWindowShowsThem
 
 TEST_P(ShippedLanguageTest, RecommendationsFitTheirCodecRowAndReadInTheLanguagesDirection)
 {
-    TFormRecom recom { LinkSettings() };
+    TFormRecom recom { LinkSettings(), false };
     open(recom);
     const bool rightToLeft = language() == QStringLiteral("Arabic");
     EXPECT_EQ(recom.layoutDirection(), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);

@@ -6,7 +6,7 @@
 #include "readingdirection.h"
 #include "ui_formrecom.h"
 
-TFormRecom::TFormRecom(const LinkSettings &links, QWidget *parent)
+TFormRecom::TFormRecom(const LinkSettings &links, bool decryptionLibraryPresent, QWidget *parent)
     : QDialog(parent)
     , m_ui(new Ui::FormRecom)
     , m_links(links)
@@ -14,6 +14,10 @@ TFormRecom::TFormRecom(const LinkSettings &links, QWidget *parent)
 {
     m_ui->setupUi(this);
     setUpInfoDialog(this, 462, 286);
+    // Set before the caller translates the dialog: both texts are keys of the language files.
+    if (decryptionLibraryPresent)
+        m_ui->Label1->setText(QStringLiteral("The decryption library libdvdcss is installed: encrypted DVDs can be "
+                                             "played. Its package, or the help on encrypted discs:"));
     for (QLabel *link : { m_ui->LabelKLite1, m_ui->LabelKLiteMega }) {
         styleLinkLabel(link, false);
         link->installEventFilter(this);
@@ -76,10 +80,10 @@ void TFormRecom::placeCodecRow()
 
 void TFormRecom::LabelKLite1Click()
 {
-    m_openUrl(QUrl(m_links.codecPackPage));
+    m_openUrl(QUrl(m_links.decryptionPackagePage));
 }
 
 void TFormRecom::LabelKLiteMegaClick()
 {
-    m_openUrl(QUrl(m_links.codecMegaPage));
+    m_openUrl(QUrl(m_links.encryptedDiscsHelpPage));
 }

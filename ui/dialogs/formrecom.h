@@ -12,9 +12,10 @@ class FormRecom;
 }
 
 /**
- * The Recommendations dialog: install current video codecs (two download links), then restart
- * the program. A click on a link opens its download page through the URL opener (the
- * desktop's by default); a refusal is ignored. Filled completely by the constructor, so the
+ * The Recommendations dialog: what encrypted discs need here (whether the decryption library
+ * is present, a link to the distribution's package that adds it and one to the help on
+ * encrypted discs), then restart the program. A click on a link opens its page through the URL
+ * opener (the desktop's by default); a refusal is ignored. Filled completely by the constructor, so the
  * caller translates it afterwards; laid out for the translated texts and the window's reading
  * direction when shown. GUI thread only.
  */
@@ -23,7 +24,7 @@ class TFormRecom : public QDialog
     Q_OBJECT
 
 public:
-    explicit TFormRecom(const LinkSettings &links, QWidget *parent = nullptr);
+    TFormRecom(const LinkSettings &links, bool decryptionLibraryPresent, QWidget *parent = nullptr);
     ~TFormRecom() override;
 
     void setUrlOpener(UrlOpener opener);

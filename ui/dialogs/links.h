@@ -14,8 +14,9 @@ struct LinkSettings
 {
     QString homePage = QStringLiteral("https://stillmark.example.org/");
     QString supportMail = QStringLiteral("support@stillmark.example.org");
-    QString codecPackPage = QStringLiteral("https://stillmark.example.org/codecs/basic/");
-    QString codecMegaPage = QStringLiteral("https://stillmark.example.org/codecs/full/");
+    /// The distribution's page of the package that adds the decryption library.
+    QString decryptionPackagePage = QStringLiteral("https://packages.debian.org/stable/libdvd-pkg");
+    QString encryptedDiscsHelpPage = QStringLiteral("https://stillmark.example.org/help/encrypted-discs/");
     QString howToPage = QStringLiteral("https://stillmark.example.org/howto/snapshots/");
     QString howToPageRussian = QStringLiteral("https://stillmark.example.org/ru/howto/snapshots/");
 };
