@@ -116,6 +116,10 @@ void VideoDecoder::decode(
         m_packet->size = packetSize;
         m_packet->pts = timestampFor(packet, packetSize, m_parser->pts, frameTicks);
         m_packet->dts = AV_NOPTS_VALUE;
+        // Slice threads only, so the setting applies to exactly this picture.
+        const bool skippable
+            = m_skipBefore != INT64_MIN && m_packet->pts != AV_NOPTS_VALUE && m_packet->pts < m_skipBefore;
+        m_context->skip_frame = m_keyOnly ? AVDISCARD_NONKEY : skippable ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         sendPacket(m_packet, onFrame);
     });
 }

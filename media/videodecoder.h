@@ -47,6 +47,9 @@ public:
     /// Decodes intra pictures only (fast play) or every picture.
     void setKeyFramesOnly(bool keyOnly);
     bool keyFramesOnly() const { return m_keyOnly; }
+    /// Pictures no other picture refers to (B pictures) timed before `ticks` are skipped, not
+    /// decoded: on the way to an exact frame nobody sees them. INT64_MIN decodes them again.
+    void setSkipUnreferencedBefore(int64_t ticks) { m_skipBefore = ticks; }
 
 private:
     void sendPacket(AVPacket *packet, const FrameCallback &onFrame);
@@ -61,6 +64,7 @@ private:
     /// Time of temporal reference 0 in the current group of pictures.
     int64_t m_groupBase = INT64_MIN;
     bool m_keyOnly = false;
+    int64_t m_skipBefore = INT64_MIN;
 };
 
 /// Turns decoded pictures into B,G,R,X frames at their native size (X is 255). One thread.

@@ -32,6 +32,7 @@ void VideoPipeline::run()
         Packet packet;
         double playSpeed = 1.0;
         bool exactNeeded = false;
+        int64_t firstNeeded = NoTimestamp;
         {
             std::unique_lock lock(s.mutex);
             s.changed.wait(
@@ -51,9 +52,18 @@ void VideoPipeline::run()
                 continue;
             // Skipping pictures is for keeping up with the clock, never for an exact frame.
             exactNeeded = !s.paced || s.seeks.pendingFor(packet.generation);
+            if (s.seeks.pendingFor(packet.generation) && s.seeks.seek.title == packet.title)
+                firstNeeded = s.seeks.seek.targetFrame;
         }
         if (exactNeeded)
             playSpeed = 0.0;
+        if (packet.keepHigh != NoTimestamp)
+            firstNeeded = packet.keepLow;
+        // The picture before the first one shown is kept: the deinterlacer reads it, and it
+        // stands in when the target itself is damaged.
+        const int64_t step = realTicksPerFrame(packet.fps);
+        m_decoder.setSkipUnreferencedBefore(
+            firstNeeded == NoTimestamp ? NoTimestamp : (firstNeeded - 1) * step - step / 2);
         decodePacket(packet, playSpeed, !exactNeeded);
     }
 }
