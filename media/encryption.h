@@ -11,6 +11,9 @@ namespace stillmark::media
 /// Navigation and padding packs, and anything too short or malformed, count as not scrambled.
 bool packIsScrambled(const uint8_t *pack, size_t size);
 
+/// Whether a pack carries sound or pictures (or subpictures) at all, scrambled or not.
+bool packCarriesMedia(const uint8_t *pack, size_t size);
+
 /// Whether libdvdread can descramble: the system's decryption library (libdvdcss) can be
 /// loaded. Looked up once.
 bool decryptionLibraryPresent();

@@ -11,6 +11,13 @@
 namespace stillmark::media::engine
 {
 
+namespace
+{
+// A protected title scrambles every sound and picture pack; a flipped bit in one header sets
+// the mark on one pack only.
+constexpr int ScrambledRunForProtection = 8;
+} // namespace
+
 int64_t Navigator::toTicks(int64_t pts) const
 {
     if (pts == NoTimestamp || m_vobuPts == NoTimestamp)
@@ -46,11 +53,15 @@ void Navigator::routeBlock(const uint8_t *block, size_t length)
     // read while backwards play looks for its next unit.
     if (m_pendingSeek || (m_reverse.active && !m_reverse.reading()) || !s.renderVideo)
         return;
-    // Scrambled data decodes to noise: it is never shown, and the disc says why once.
+    // Scrambled data decodes to noise: it is never shown, and the disc says why once it is
+    // plain that the disc is protected rather than damaged.
     if (packIsScrambled(block, length) && !decryptionLibraryPresent()) {
-        markScrambled();
+        if (++m_scrambledRun == ScrambledRunForProtection)
+            markScrambled();
         return;
     }
+    if (packCarriesMedia(block, length))
+        m_scrambledRun = 0;
     std::unique_lock<std::mutex> lock(s.mutex, std::defer_lock);
     demuxPack(block, length, [&](const PesPayload &payload) {
         if (payload.kind == StreamKind::Subpicture) {

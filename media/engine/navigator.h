@@ -166,6 +166,8 @@ private:
     /// The sound track routed to the sound thread (0 to 7, -1 for none).
     int m_audioStream = 0;
     std::array<SpuAssembler, SubpictureStreams> m_spuAssemblers;
+    /// Media packs in a row marked scrambled: one alone is a damaged header, not a protected disc.
+    int m_scrambledRun = 0;
     uint64_t m_segment = 0;
     std::optional<DVDMenu> m_deferredMenu;
     /// A time seek in progress: search at the first NAV packet of the title, then check where

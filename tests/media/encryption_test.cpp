@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,43 @@ TEST(Scrambling, ThePacksMarksReadRight)
     auto notAPack = pack(0xe0, 0x91);
     notAPack[3] = 0xbb;
     EXPECT_FALSE(packIsScrambled(notAPack.data(), notAPack.size()));
+}
+
+TEST(Scrambling, ADamagedHeaderHereAndThereIsNotAProtectedDisc)
+{
+    if (decryptionLibraryPresent())
+        GTEST_SKIP() << "a decryption library is installed";
+    // A copy of a plain disc with one media pack in forty marked scrambled, as flipped bits in
+    // its headers leave it.
+    const auto copy = std::filesystem::temp_directory_path() / "stillmark_marked_here_and_there";
+    std::filesystem::remove_all(copy);
+    std::filesystem::copy(snaprun::disc("pal"), copy, std::filesystem::copy_options::recursive);
+    const auto vob = copy / "VIDEO_TS" / "VTS_01_1.VOB";
+    std::fstream file(vob, std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<uint8_t> block(2048);
+    int media = 0, marked = 0;
+    for (std::streamoff at = 0; file.seekg(at), file.read(reinterpret_cast<char *>(block.data()), 2048); at += 2048) {
+        if (!packCarriesMedia(block.data(), block.size()) || ++media % 40 != 0)
+            continue;
+        const size_t flags = 14 + (block[13] & 0x07) + 6;
+        block[flags] |= 0x10;
+        ASSERT_TRUE(packIsScrambled(block.data(), block.size()));
+        file.seekp(at);
+        file.write(reinterpret_cast<const char *>(block.data()), 2048);
+        ++marked;
+    }
+    file.close();
+    ASSERT_GT(marked, 10);
+
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / "stillmark_marked_here_and_there.png";
+    std::filesystem::remove(out);
+    for (const char *time : { "0:01", "0:04.20", "0:09" }) {
+        const auto result = snaprun::runSnap(copy.string() + " --title 1 --time " + time + " -o " + out.string());
+        EXPECT_EQ(result.exitCode, 0) << time << ": " << result.output;
+        EXPECT_TRUE(std::filesystem::exists(out)) << time;
+        std::filesystem::remove(out);
+    }
+    std::filesystem::remove_all(copy);
 }
 
 class ScrambledDiscTest : public ::testing::Test
