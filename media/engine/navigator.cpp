@@ -83,7 +83,12 @@ bool Navigator::waitForWork(std::optional<Command> &command)
         // While paused only a little read-ahead is useful (a seek needs one group of pictures);
         // reading more only costs time and memory.
         const size_t limit = s.playback.flowing() ? QueueLimitBytes : PausedQueueLimitBytes;
-        return s.quit || !s.commands.empty() || (s.playback.started && m_going && !m_ended && s.packetBytes < limit);
+        // A paused title needs the unit of its frame and the next one (whose first pictures
+        // complete the frame's decoding and deinterlacing); an optical drive is slow to read more.
+        const bool pausedNeedsNoMore
+            = !s.playback.flowing() && !s.playback.cue && m_title >= 1 && !m_reverse.active && m_unitsPastNeed >= 2;
+        return s.quit || !s.commands.empty()
+            || (s.playback.started && m_going && !m_ended && s.packetBytes < limit && !pausedNeedsNoMore);
     });
     if (s.quit)
         return false;
@@ -97,6 +102,7 @@ bool Navigator::waitForWork(std::optional<Command> &command)
 void Navigator::handleCommand(const Command &command)
 {
     m_going = true;
+    m_unitsPastNeed = 0;
     switch (command.kind) {
     case Command::Kind::Start:
         return;
@@ -396,6 +402,20 @@ void Navigator::onNavPacket()
         checkSeekLanding();
     else if (m_pendingSeek)
         mediaLog(LogLevel::Debug, "seek waits for its title; in title " + std::to_string(m_title));
+    countUnitsPastNeed();
+}
+
+void Navigator::countUnitsPastNeed()
+{
+    int64_t need = -1;
+    if (!m_pendingSeek) {
+        std::lock_guard lock(s.mutex);
+        if (s.seeks.active && s.seeks.seek.generation == s.generation && s.seeks.seek.title == m_title)
+            need = s.seeks.seek.targetFrame;
+        else if (!s.seeks.active && s.current && s.current->title == m_title)
+            need = s.current->frameIndex;
+    }
+    m_unitsPastNeed = need >= 0 && m_vobuFrame > need ? m_unitsPastNeed + 1 : 0;
 }
 
 int64_t Navigator::unitFrame() const

@@ -114,6 +114,8 @@ private:
     void routeBlock(const uint8_t *block, size_t length);
     /// The disc's data is scrambled and cannot be descrambled here.
     void markScrambled();
+    /// Counts the unit just begun when it starts after the frame a paused player needs.
+    void countUnitsPastNeed();
     int64_t toTicks(int64_t pts) const;
 
     // reversewalk.cpp: backwards play.
@@ -168,6 +170,9 @@ private:
     std::array<SpuAssembler, SubpictureStreams> m_spuAssemblers;
     /// Media packs in a row marked scrambled: one alone is a damaged header, not a protected disc.
     int m_scrambledRun = 0;
+    /// Units begun after the frame a paused player needs (the seek's target, else the frame
+    /// shown); two of them end the reading until the player moves again.
+    int m_unitsPastNeed = 0;
     uint64_t m_segment = 0;
     std::optional<DVDMenu> m_deferredMenu;
     /// A time seek in progress: search at the first NAV packet of the title, then check where

@@ -141,6 +141,9 @@ void Navigator::startTitleStreams()
         std::lock_guard lock(s.mutex);
         wanted = s.languages;
     }
+    // The title's program has set the disc's subtitle choice by now; waiting for the event
+    // would publish the title's streams with none chosen first.
+    m_discSpu = dvdnav_get_active_spu_stream(m_nav);
     readStreamTable();
     const auto inLanguage = [](const std::vector<StreamEntry> &entries, const std::string &language) {
         const auto found = std::find_if(entries.begin(), entries.end(),
