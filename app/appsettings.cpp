@@ -144,6 +144,7 @@ AppSettings SettingsStore::load()
     s.FlipVert = readBool(user, QStringLiteral("FlipVert"), false);
     s.FlipHor = readBool(user, QStringLiteral("FlipHor"), false);
     s.Geometry = readInteger(user, QStringLiteral("Geometry"), 0);
+    s.RecordSource = readBool(user, QStringLiteral("RecordSource"), true);
     s.UseSkin = readBool(user, QStringLiteral("UseSkin"), false);
     // A new user sees the picture in its right shape; a stored choice is kept.
     s.ShowDiscAspect = readBool(user, QStringLiteral("ShowDiscAspect"), true);
@@ -199,6 +200,7 @@ void SettingsStore::save(const AppSettings &s) const
     writeBool(QStringLiteral("FlipVert"), s.FlipVert);
     writeBool(QStringLiteral("FlipHor"), s.FlipHor);
     user.setValue(key(QStringLiteral("Geometry")), s.Geometry);
+    writeBool(QStringLiteral("RecordSource"), s.RecordSource);
     writeBool(QStringLiteral("UseSkin"), s.UseSkin);
     writeBool(QStringLiteral("ShowDiscAspect"), s.ShowDiscAspect);
     writeBool(QStringLiteral("Deinterlace"), s.Deinterlace);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QColor>
@@ -14,6 +15,7 @@
 #include "langchanger.h"
 #include "languages.h"
 #include "playback/playbackcontroller.h"
+#include "stillsource.h"
 #include "titlestreams.h"
 
 namespace Ui
@@ -210,6 +212,9 @@ private:
     void rememberPlayedDisc();
     /// The name the save dialog proposes, without extension, for the picture just captured.
     QString proposedSnapshotName(bool picked) const;
+    /// What the file of the picture just captured records of its source; nothing when its
+    /// place on the disc is not known.
+    std::optional<stillmark::StillSource> snapshotSource(bool picked) const;
     /// Opens the Find Frame dialog searching forwards or backwards; a frame picked there
     /// becomes the view's picture for the next snapshot.
     void runFrameSearch(bool forward);

@@ -1,6 +1,7 @@
-// The disc menu's list of discs played last, and the name the save dialog proposes for a
-// picture before the user has chosen one.
+// The disc menu's list of discs played last, and for the picture just captured the name the
+// save dialog proposes before the user has chosen one and the source its file records.
 #include <exception>
+#include <optional>
 
 #include <QAction>
 #include <QFontMetrics>
@@ -44,6 +45,7 @@ void TForm_Stillmark::connectRecentDiscsAndNames()
     connect(m_popupMenuDisc, &QMenu::aboutToShow, this, &TForm_Stillmark::BuildRecentDiscItems);
     m_popupMenuDisc->setToolTipsVisible(true);
     m_saver->setNameProposal([this](bool picked) { return proposedSnapshotName(picked); });
+    m_saver->setSourceOf([this](bool picked) { return snapshotSource(picked); });
     BuildRecentDiscItems();
 }
 
@@ -137,31 +139,54 @@ void TForm_Stillmark::rememberPlayedDisc()
     } catch (const std::exception &) { }
 }
 
-QString TForm_Stillmark::proposedSnapshotName(bool picked) const
+namespace
 {
-    const stillmark::media::MediaEngine &engine = m_player->engine();
+// Where the picture just captured lies: the frame the search picked, on which it left the
+// player standing, or the one grabbed last.
+std::optional<Snapshot::DiscPlace> capturedPlace(const PlaybackController &player, bool picked)
+{
+    const stillmark::media::MediaEngine &engine = player.engine();
     const auto info = engine.GetDiscInfo();
     if (!info)
-        return {};
+        return std::nullopt;
     Snapshot::DiscPlace place;
     place.volumeLabel = labelText(info->volumeLabel);
     if (picked) {
-        // The search left the player standing on the picked frame; the last grab was another.
         const auto shown = engine.CurrentFrame();
         if (!shown)
-            return {};
+            return std::nullopt;
         place.title = shown->title;
         place.frameIndex = shown->frameIndex;
         place.framesPerSecond = shown->framesPerSecond;
     } else {
-        const PlaybackController::FramePlace grabbed = m_player->lastGrabPlace();
+        const PlaybackController::FramePlace grabbed = player.lastGrabPlace();
         if (grabbed.frameIndex < 0)
-            return {};
+            return std::nullopt;
         place.title = grabbed.title;
         place.frameIndex = grabbed.frameIndex;
         place.framesPerSecond = grabbed.framesPerSecond;
     }
-    if (place.title >= 1 && size_t(place.title) <= info->titles.size())
-        place.chapter = info->titles[size_t(place.title - 1)].chapterAt(place.frameIndex);
-    return Snapshot::discPlaceName(place);
+    if (place.title >= 1 && size_t(place.title) <= info->titles.size()) {
+        const stillmark::media::TitleInfo &title = info->titles[size_t(place.title - 1)];
+        place.chapter = title.chapterAt(place.frameIndex);
+        place.displayAspect = title.displayAspect == stillmark::media::DisplayAspect::SixteenByNine
+            ? QStringLiteral("16:9")
+            : QStringLiteral("4:3");
+    }
+    return place;
+}
+}
+
+QString TForm_Stillmark::proposedSnapshotName(bool picked) const
+{
+    const std::optional<Snapshot::DiscPlace> place = capturedPlace(*m_player, picked);
+    return place ? Snapshot::discPlaceName(*place) : QString();
+}
+
+std::optional<stillmark::StillSource> TForm_Stillmark::snapshotSource(bool picked) const
+{
+    const std::optional<Snapshot::DiscPlace> place = capturedPlace(*m_player, picked);
+    if (!place)
+        return std::nullopt;
+    return Snapshot::stillSource(*place, QStringLiteral("Stillmark ") + VersionText, m_player->engine().Deinterlace());
 }

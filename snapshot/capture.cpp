@@ -97,6 +97,20 @@ QString discPlaceName(const DiscPlace &place)
         + time;
 }
 
+stillmark::StillSource stillSource(const DiscPlace &place, const QString &program, bool deinterlaced)
+{
+    stillmark::StillSource source;
+    source.program = program.toStdString();
+    source.volumeLabel = place.volumeLabel.toStdString();
+    source.title = std::max(0, place.title);
+    source.chapter = place.chapter;
+    source.frameIndex = std::max<qint64>(0, place.frameIndex);
+    source.framesPerSecond = place.framesPerSecond;
+    source.displayAspect = place.displayAspect.toStdString();
+    source.deinterlaced = deinterlaced;
+    return source;
+}
+
 QString usableOutputFolder(const QString &path, const QString &fallback)
 {
     if (!path.isEmpty() && !QFileInfo(path).isDir())

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "rgbimage.h"
+#include "stillsource.h"
 
 /// Adds a trailing "/" unless the text is empty or already ends with one.
 QString withTrailingSeparator(const QString &path);
@@ -40,6 +41,8 @@ struct DiscPlace
     int chapter = 0;
     qint64 frameIndex = 0;
     int framesPerSecond = 25;
+    /// The title's display aspect, "4:3" or "16:9"; empty when unknown (a menu).
+    QString displayAspect;
 };
 
 /// A file name stem that says where the picture comes from: the volume label ("DVD" without
@@ -47,6 +50,10 @@ struct DiscPlace
 /// "MYDISC_t01_c02_0-01-23.12"; a menu gives "MYDISC_menu_0-00-00.00". Characters that file
 /// systems refuse become "_".
 QString discPlaceName(const DiscPlace &place);
+
+/// What a picture from `place` records of its source: `program` (name and version) wrote it,
+/// with deinterlacing on or off. The disc is named by its volume label only, never a path.
+stillmark::StillSource stillSource(const DiscPlace &place, const QString &program, bool deinterlaced);
 
 /// Makes sure `path` is an existing folder (creating it with its parents); otherwise returns
 /// `fallback`. The result is the folder to use, ending with "/" (a hand-edited setting may

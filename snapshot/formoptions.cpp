@@ -111,6 +111,7 @@ void TFormOptions::FormShow()
     m_ui->BoxFlipVert->setChecked(m_options.FlipVert);
     m_ui->BoxFlipHor->setChecked(m_options.FlipHor);
     m_ui->EditBox->setChecked(m_options.NeedEdit);
+    m_ui->CheckBoxSource->setChecked(m_options.RecordSource);
     QStringList items = m_ui->RadioGroupGeom->items();
     for (QString &item : items) {
         if (item == QLatin1String("As Is") || item == QLatin1String("Disc aspect"))
@@ -143,6 +144,7 @@ void TFormOptions::BtnOkClick()
     m_options.FlipVert = m_ui->BoxFlipVert->isChecked();
     m_options.FlipHor = m_ui->BoxFlipHor->isChecked();
     m_options.NeedEdit = m_ui->EditBox->isChecked();
+    m_options.RecordSource = m_ui->CheckBoxSource->isChecked();
     m_options.Geometry = m_ui->RadioGroupGeom->itemIndex();
     m_useSkin = m_ui->CheckBoxSkin->isChecked();
 }

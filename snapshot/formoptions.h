@@ -12,9 +12,9 @@ class FormOptions;
 }
 
 /// The Options dialog: how snapshots are named and saved, their geometry and flips, editing
-/// before saving, and the skin. Filled from the options when shown, its file types and "As Is"
-/// then passed through translate; OK stores every control into them, Cancel stores nothing.
-/// UI thread only.
+/// before saving, whether they record their source, and the skin. Filled from the options when
+/// shown, its file types and "As Is" then passed through translate; OK stores every control
+/// into them, Cancel stores nothing. UI thread only.
 class TFormOptions : public QDialog
 {
     Q_OBJECT

@@ -15,4 +15,7 @@ struct SnapshotOptions
     bool FlipVert = false;
     bool FlipHor = false;
     int Geometry = 0;
+    /// A saved picture records where it came from (disc, title, chapter, frame), where its
+    /// type can hold it.
+    bool RecordSource = true;
 };

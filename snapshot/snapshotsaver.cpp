@@ -64,6 +64,11 @@ SnapshotOutcome SnapshotSaver::takeSnapshot(bool &framePicked, SnapshotOptions &
     // Frames that arrive while a dialog is open change the view, never this copy.
     QImage picture = m_view->picture();
     options.Path = Snapshot::usableOutputFolder(options.Path, defaultFolder);
+    stillmark::WriteOptions writing;
+    // Asked now, while the place is that of the picture captured; a picture kept from before
+    // comes from no place known for sure.
+    if (options.RecordSource && m_sourceOf && source != Source::Kept)
+        writing.source = m_sourceOf(source == Source::Picked);
 
     QString fileName;
     if (options.SaveMode) {
@@ -86,6 +91,6 @@ SnapshotOutcome SnapshotSaver::takeSnapshot(bool &framePicked, SnapshotOptions &
 
     if (options.NeedEdit && m_edit && !m_edit(picture))
         return { SnapshotOutcome::Result::Cancelled, {} };
-    stillmark::writeImage(Snapshot::toRgbImage(picture), fileName.toStdString());
+    stillmark::writeImage(Snapshot::toRgbImage(picture), fileName.toStdString(), writing);
     return { SnapshotOutcome::Result::Saved, fileName };
 }

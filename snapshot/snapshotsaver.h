@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QImage>
 #include <QString>
 
 #include "snapshotoptions.h"
+#include "stillsource.h"
 
 class ImageView;
 class SaveImageDialog;
@@ -51,12 +53,18 @@ public:
     using NameProposal = std::function<QString(bool picked)>;
     void setNameProposal(NameProposal propose) { m_propose = std::move(propose); }
 
+    /// Where the picture just captured comes from, for the file to record when RecordSource
+    /// is on: `picked` as for NameProposal. Nothing is recorded without an answer.
+    using SourceOf = std::function<std::optional<stillmark::StillSource>(bool picked)>;
+    void setSourceOf(SourceOf sourceOf) { m_sourceOf = std::move(sourceOf); }
+
     /// Brings the frame on screen (or a picked frame, once) into the view's picture, at the
     /// options' geometry and flipped as they say, and shows it. Returns false when there is
     /// no picture at all: nothing has been played or picked yet.
     bool capture(bool &framePicked, const SnapshotOptions &options);
 
-    /// One snapshot: capture, choose the file (dialog or next free name), edit, write.
+    /// One snapshot: capture, choose the file (dialog or next free name), edit, write (with the
+    /// source the file can hold, when RecordSource is on and the place is known).
     /// Updates Path (always), ExtenInd and Extension (manual save) as a save does.
     /// Throws stillmark::Exception when the file cannot be written.
     SnapshotOutcome takeSnapshot(bool &framePicked, SnapshotOptions &options, const QString &defaultFolder);
@@ -82,4 +90,5 @@ private:
     Editor m_edit;
     AspectSource m_aspect;
     NameProposal m_propose;
+    SourceOf m_sourceOf;
 };

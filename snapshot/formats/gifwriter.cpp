@@ -7,6 +7,7 @@
 
 #include "bytebuffer.h"
 #include "errors.h"
+#include "stillsource.h"
 #include "writers.h"
 
 namespace stillmark::writers
@@ -161,7 +162,7 @@ int onWrite(GifFileType *gif, const GifByteType *data, int size)
 }
 }
 
-void writeGif(const RgbImage &image, const WriteOptions &, ByteBuffer &out)
+void writeGif(const RgbImage &image, const WriteOptions &options, ByteBuffer &out)
 {
     requireMaxSide(image, 65535, "GIF");
     Palette palette;
@@ -176,6 +177,11 @@ void writeGif(const RgbImage &image, const WriteOptions &, ByteBuffer &out)
         ++bits;
     palette.colours.resize(static_cast<std::size_t>(1) << bits, GifColorType { 0, 0, 0 });
 
+    // The source as a comment extension, one item a line, before the picture.
+    std::string comment = options.source ? sourceLines(sourceFields(*options.source)) : std::string();
+    if (!comment.empty())
+        comment.pop_back();
+
     int error = 0;
     GifFileType *gif = EGifOpen(&out, onWrite, &error);
     if (gif == nullptr)
@@ -185,6 +191,7 @@ void writeGif(const RgbImage &image, const WriteOptions &, ByteBuffer &out)
     if (ok) {
         EGifSetGifVersion(gif, true);
         ok = EGifPutScreenDesc(gif, image.width, image.height, 8, 0, map) == GIF_OK
+            && (comment.empty() || EGifPutComment(gif, comment.c_str()) == GIF_OK)
             && EGifPutImageDesc(gif, 0, 0, image.width, image.height, false, nullptr) == GIF_OK;
         for (int y = 0; ok && y < image.height; ++y)
             ok = EGifPutLine(gif, palette.indices.data() + static_cast<std::size_t>(y) * image.width, image.width)

@@ -8,6 +8,7 @@
 #include "atomicfile.h"
 #include "bytebuffer.h"
 #include "errors.h"
+#include "sourcefields.h"
 #include "writers.h"
 
 namespace stillmark
@@ -39,25 +40,26 @@ constexpr Extensions dcxExt { "dcx" };
 // The Netpbm rows share one writer: the file's kind follows the picture, which is
 // always colour here, so every one of them is a P6 pixmap.
 const std::array<ImageFormat, 19> formats { {
-    { "(JPG) JPEG Bitmap", "*.jpg", jpegExt, "JPEG", writers::writeJpeg, false },
-    { "(GIF) CompuServe Bitmap", "*.gif", gifExt, "GIF", writers::writeGif, false },
-    { "(TIF) TIFF Bitmap", "*.tif", tifExt, "TIFF", writers::writeTiff, true },
-    { "(PCX) PaintBrush", "*.pcx", pcxExt, "PCX", writers::writePcx, true },
-    { "(PNG) Portable Network Graphics", "*.png", pngExt, "PNG", writers::writePng, true },
-    { "(BMP) Windows & OS/2 Bitmap", "*.bmp", bmpExt, "BMP", writers::writeBmp, true },
-    { "(TGA) Targa Bitmap", "*.tga", tgaExt, "TGA", writers::writeTga, true },
-    { "(PXM) Portable PixMap", "*.pxm", pxmExt, "PPM", writers::writePnm, true },
-    { "(PPM) Portable PixMap", "*.ppm", ppmExt, "PPM", writers::writePnm, true },
-    { "(PGM) Portable GreyMap", "*.pgm", pgmExt, "PPM", writers::writePnm, true },
-    { "(PBM) Portable Bitmap", "*.pbm", pbmExt, "PPM", writers::writePnm, true },
-    { "(JP2) JPEG2000", "*.jp2", jp2Ext, "JPEG 2000", writers::writeJp2, false },
-    { "(J2K) JPEG2000 Code Stream", "*.j2k", j2kExt, "JPEG 2000 code stream", writers::writeJ2k, false },
-    { "(WMF) Windows Metafile", "*.wmf", wmfExt, "WMF", writers::writeWmf, true },
-    { "(EMF) Enhanced Windows Metafile", "*.emf", emfExt, "EMF", writers::writeEmf, true },
-    { "(PDF) Adobe PDF", "*.pdf", pdfExt, "PDF", writers::writePdf, true },
-    { "(PS) PostScript Level 2", "*.ps", psExt, "PostScript", writers::writePostScript, true },
-    { "(WBMP) Wireless Bitmap", "*.wbmp", wbmpExt, "WBMP", writers::writeWbmp, false },
-    { "(DCX) Multipage PCX", "*.dcx", dcxExt, "DCX", writers::writeDcx, true },
+    { "(JPG) JPEG Bitmap", "*.jpg", jpegExt, "JPEG", writers::writeJpeg, false, SourceCarrier::ExifAndXmp },
+    { "(GIF) CompuServe Bitmap", "*.gif", gifExt, "GIF", writers::writeGif, false, SourceCarrier::Writer },
+    { "(TIF) TIFF Bitmap", "*.tif", tifExt, "TIFF", writers::writeTiff, true, SourceCarrier::Writer },
+    { "(PCX) PaintBrush", "*.pcx", pcxExt, "PCX", writers::writePcx, true, SourceCarrier::None },
+    { "(PNG) Portable Network Graphics", "*.png", pngExt, "PNG", writers::writePng, true, SourceCarrier::ExifAndXmp },
+    { "(BMP) Windows & OS/2 Bitmap", "*.bmp", bmpExt, "BMP", writers::writeBmp, true, SourceCarrier::None },
+    { "(TGA) Targa Bitmap", "*.tga", tgaExt, "TGA", writers::writeTga, true, SourceCarrier::None },
+    { "(PXM) Portable PixMap", "*.pxm", pxmExt, "PPM", writers::writePnm, true, SourceCarrier::None },
+    { "(PPM) Portable PixMap", "*.ppm", ppmExt, "PPM", writers::writePnm, true, SourceCarrier::None },
+    { "(PGM) Portable GreyMap", "*.pgm", pgmExt, "PPM", writers::writePnm, true, SourceCarrier::None },
+    { "(PBM) Portable Bitmap", "*.pbm", pbmExt, "PPM", writers::writePnm, true, SourceCarrier::None },
+    { "(JP2) JPEG2000", "*.jp2", jp2Ext, "JPEG 2000", writers::writeJp2, false, SourceCarrier::Xmp },
+    { "(J2K) JPEG2000 Code Stream", "*.j2k", j2kExt, "JPEG 2000 code stream", writers::writeJ2k, false,
+        SourceCarrier::None },
+    { "(WMF) Windows Metafile", "*.wmf", wmfExt, "WMF", writers::writeWmf, true, SourceCarrier::None },
+    { "(EMF) Enhanced Windows Metafile", "*.emf", emfExt, "EMF", writers::writeEmf, true, SourceCarrier::None },
+    { "(PDF) Adobe PDF", "*.pdf", pdfExt, "PDF", writers::writePdf, true, SourceCarrier::Writer },
+    { "(PS) PostScript Level 2", "*.ps", psExt, "PostScript", writers::writePostScript, true, SourceCarrier::None },
+    { "(WBMP) Wireless Bitmap", "*.wbmp", wbmpExt, "WBMP", writers::writeWbmp, false, SourceCarrier::None },
+    { "(DCX) Multipage PCX", "*.dcx", dcxExt, "DCX", writers::writeDcx, true, SourceCarrier::None },
 } };
 
 std::string lowerCase(std::string_view text)
@@ -108,6 +110,8 @@ std::vector<uint8_t> encodeImage(const RgbImage &image, const ImageFormat &forma
             + std::to_string(expected) + ".");
     ByteBuffer out;
     format.encode(image, options, out);
+    if (options.source)
+        return withSourceFields(out.takeBytes(), format, *options.source);
     return out.takeBytes();
 }
 

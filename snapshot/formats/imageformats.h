@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "rgbimage.h"
+#include "stillsource.h"
 
 namespace stillmark
 {
@@ -23,9 +25,26 @@ struct WriteOptions
     double jpeg2000Psnr = 40.0;
     /// Blank border kept around the picture on PDF and PostScript pages, in points.
     double pageMargin = 36.0;
+    /// Where the picture comes from, recorded in the file where its type can hold it; nothing
+    /// is recorded without it.
+    std::optional<StillSource> source;
 };
 
 inline constexpr WriteOptions defaultWriteOptions {};
+
+/// How a file type records a still's source.
+enum class SourceCarrier
+{
+    /// It records none.
+    None,
+    /// EXIF and XMP, added through Exiv2 after encoding (JPEG, PNG).
+    ExifAndXmp,
+    /// XMP only, added through Exiv2 after encoding (JPEG 2000's file format).
+    Xmp,
+    /// The writer records it in the type's own fields: a PDF's document information, a GIF
+    /// comment, a TIFF's tags (EXIF's Software and ImageDescription, and XMP).
+    Writer,
+};
 
 using EncodeFunction = void (*)(const RgbImage &image, const WriteOptions &options, ByteBuffer &out);
 
@@ -44,6 +63,7 @@ struct ImageFormat
     EncodeFunction encode;
     /// The file keeps every pixel of a 24-bit picture exactly.
     bool lossless;
+    SourceCarrier sourceCarrier;
 };
 
 /// The nineteen types in the save dialog's order.
@@ -55,8 +75,9 @@ const ImageFormat *formatForExtension(std::string_view extension);
 /// The type a file name's extension selects; JPEG when the name has no known extension.
 const ImageFormat &formatForPath(std::string_view path);
 
-/// Encodes the picture in memory. Throws InvalidArgument for a picture the format cannot
-/// hold and RuntimeError when the codec library fails.
+/// Encodes the picture in memory, with options.source recorded where the format can hold it
+/// (a failure to record it only logs a warning). Throws InvalidArgument for a picture the
+/// format cannot hold and RuntimeError when the codec library fails.
 std::vector<uint8_t> encodeImage(
     const RgbImage &image, const ImageFormat &format, const WriteOptions &options = defaultWriteOptions);
 

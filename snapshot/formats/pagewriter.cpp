@@ -7,6 +7,7 @@
 
 #include "bytebuffer.h"
 #include "errors.h"
+#include "stillsource.h"
 #include "writers.h"
 
 // PDF and PostScript: one A4 page with the picture centred inside the margins.
@@ -79,7 +80,17 @@ void writePdf(const RgbImage &image, const WriteOptions &options, ByteBuffer &ou
     requireMaxSide(image, 32767, "PDF");
     PageContext context { &out };
     cairo_surface_t *page = cairo_pdf_surface_create_for_stream(onWrite, &context, pageWidth, pageHeight);
-    cairo_pdf_surface_set_metadata(page, CAIRO_PDF_METADATA_CREATOR, "Stillmark");
+    if (const SourceFields fields = options.source ? sourceFields(*options.source) : SourceFields(); !fields.empty()) {
+        // The document information a PDF reader shows: the subject holds every item.
+        const std::string headline = sourceHeadline(*options.source);
+        cairo_pdf_surface_set_metadata(page, CAIRO_PDF_METADATA_TITLE, headline.c_str());
+        cairo_pdf_surface_set_metadata(page, CAIRO_PDF_METADATA_SUBJECT, sourceLine(fields).c_str());
+        cairo_pdf_surface_set_metadata(page, CAIRO_PDF_METADATA_KEYWORDS, ("DVD-Video, " + headline).c_str());
+        const std::string creator = options.source->program.empty() ? "Stillmark" : options.source->program;
+        cairo_pdf_surface_set_metadata(page, CAIRO_PDF_METADATA_CREATOR, creator.c_str());
+    } else {
+        cairo_pdf_surface_set_metadata(page, CAIRO_PDF_METADATA_CREATOR, "Stillmark");
+    }
     drawPage(page, image, options, "PDF");
 }
 

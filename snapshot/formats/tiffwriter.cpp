@@ -1,11 +1,14 @@
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include <tiffio.h>
 
 #include "bytebuffer.h"
 #include "errors.h"
+#include "formatslog.h"
+#include "sourcefields.h"
 #include "writers.h"
 
 namespace stillmark::writers
@@ -86,10 +89,48 @@ int onWarning(TIFF *, void *, const char *, const char *, va_list)
 {
     return 1;
 }
+
+struct TiffSource
+{
+    std::string software;
+    std::string description;
+    std::string xmp;
+};
+
+// The source as the tags Exiv2 would give it (Software, ImageDescription, XMLPacket), set by
+// libtiff while it writes: rewriting the whole file through Exiv2 afterwards cost two
+// milliseconds a still in a batch, most of it the allocator fetching fresh pages for copies.
+// Made before libtiff starts, so that a failure only leaves the fields out.
+std::optional<TiffSource> tiffSource(const WriteOptions &options)
+{
+    const SourceFields fields = options.source ? sourceFields(*options.source) : SourceFields();
+    if (fields.empty())
+        return std::nullopt;
+    TiffSource source;
+    try {
+        source.xmp = sourceXmpPacket(fields);
+    } catch (const std::exception &error) {
+        formatsWarning(std::string("The TIFF file is saved without its source: ") + error.what());
+        return std::nullopt;
+    }
+    if (fields.front().name == "Program")
+        source.software = fields.front().value;
+    source.description = sourceLine(fields);
+    return source;
 }
 
-void writeTiff(const RgbImage &image, const WriteOptions &, ByteBuffer &out)
+bool setSourceTags(TIFF *tiff, const TiffSource &source)
 {
+    return (source.software.empty() || TIFFSetField(tiff, TIFFTAG_SOFTWARE, source.software.c_str()))
+        && TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, source.description.c_str())
+        && TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<uint32_t>(source.xmp.size()), source.xmp.data());
+}
+}
+
+void writeTiff(const RgbImage &image, const WriteOptions &options, ByteBuffer &out)
+{
+    const std::optional<TiffSource> source = tiffSource(options);
+
     TiffContext context { &out, {} };
     TIFFOpenOptions *openOptions = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(openOptions, onError, &context);
@@ -110,7 +151,8 @@ void writeTiff(const RgbImage &image, const WriteOptions &, ByteBuffer &out)
         && TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB)
         && TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE) && TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 72.0)
         && TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 72.0) && TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH)
-        && TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+        && TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0))
+        && (!source || setSourceTags(tiff, *source));
     for (int y = 0; ok && y < image.height; ++y)
         ok = TIFFWriteScanline(tiff, const_cast<uint8_t *>(image.row(y)), static_cast<uint32_t>(y), 0) == 1;
     if (ok)

@@ -53,6 +53,7 @@ TEST_F(SettingsStoreTest, FirstStartWithNoStoresGivesTheDefaultsAndCreatesTheOut
     EXPECT_FALSE(s.FlipVert);
     EXPECT_FALSE(s.FlipHor);
     EXPECT_EQ(s.Geometry, 0);
+    EXPECT_TRUE(s.RecordSource) << "a still records its source unless the user says no";
     EXPECT_FALSE(s.UseSkin);
     EXPECT_TRUE(s.ShowDiscAspect) << "a new user sees the disc's shape";
     EXPECT_FALSE(s.Deinterlace);
@@ -65,7 +66,7 @@ TEST_F(SettingsStoreTest, FirstStartWithNoStoresGivesTheDefaultsAndCreatesTheOut
     EXPECT_EQ(s.PreviewHeight, 300);
 }
 
-// The sixteen values of the Options section and the three View switches.
+// The values of the Options section and the three View switches.
 TEST_F(SettingsStoreTest, SaveWritesEveryValueAndTheyReadBack)
 {
     AppSettings s = store().load();
@@ -77,6 +78,7 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValueAndTheyReadBack)
     s.SaveName = "";
     s.FlipHor = true;
     s.Geometry = 2;
+    s.RecordSource = false;
     s.FramesNumb = 7;
     s.ShowDiscAspect = false;
     s.Deinterlace = true;
@@ -87,8 +89,9 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValueAndTheyReadBack)
 
     QSettings raw(userFile(), QSettings::IniFormat);
     raw.beginGroup("Options");
-    EXPECT_EQ(raw.childKeys().size(), 22);
+    EXPECT_EQ(raw.childKeys().size(), 23);
     EXPECT_EQ(raw.value("FirstStart").toString(), "0");
+    EXPECT_EQ(raw.value("RecordSource").toString(), "0");
     EXPECT_EQ(raw.value("FlipHor").toString(), "1");
     raw.endGroup();
 
@@ -101,6 +104,7 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValueAndTheyReadBack)
     EXPECT_EQ(back.SaveName, "");
     EXPECT_TRUE(back.FlipHor);
     EXPECT_EQ(back.Geometry, 2);
+    EXPECT_FALSE(back.RecordSource);
     EXPECT_EQ(back.FramesNumb, 7);
     EXPECT_FALSE(back.ShowDiscAspect) << "a stored choice is kept over the new user's default";
     EXPECT_TRUE(back.Deinterlace);

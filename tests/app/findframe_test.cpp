@@ -1,6 +1,8 @@
 // The frame-search buttons through the real window and engine on generated discs: a search
 // offers consecutive exact frames, and the frame picked is where the player, the caption, the
 // frame steps, Play and the next snapshot all stand.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QSpinBox>
@@ -8,6 +10,7 @@
 
 #include "formfindframe.h"
 #include "mediaengine.h"
+#include "sourcereader.h"
 #include "threadtimer.h"
 #include "thumbnailgrid.h"
 #include "ui_formfindframe.h"
@@ -179,6 +182,12 @@ TEST_F(FindFrameWindowTest, ThePickIsWhereThePlayerStandsForStepsPlayAndTheNextS
         const QImage written(m_dir.path() + "/shots/" + after.last());
         EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), pickedImage.convertToFormat(QImage::Format_RGB32));
         EXPECT_EQ(codeOf(written.mirrored(false, true))->frame, picked);
+        const stillmark::SourceFields recorded
+            = stillmark::readStillSourceFile((m_dir.path() + "/shots/" + after.last()).toStdString());
+        EXPECT_NE(
+            std::find(recorded.begin(), recorded.end(), stillmark::SourceField { "Frame", std::to_string(picked) }),
+            recorded.end())
+            << "the file records the pick";
 
         m_window->NextFrame1Click();
         EXPECT_TRUE(waitUntil([&] { return frameOnScreen() == picked + 1; })) << frameOnScreen();

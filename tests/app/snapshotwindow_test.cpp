@@ -17,6 +17,7 @@
 #include "playback/discopendialog.h"
 #include "playback/formsetposition.h"
 #include "savedialog.h"
+#include "sourcereader.h"
 #include "ui_formstillmark.h"
 #include "windowfixture.h"
 
@@ -288,5 +289,41 @@ TEST_F(SnapshotWindowTest, AnOptionsFileThatCannotBeWrittenIsReportedAtClose)
     window->close();
     ASSERT_EQ(m_errors.size(), 1);
     EXPECT_TRUE(m_errors[0].startsWith("The options could not be saved. | ")) << m_errors[0].toStdString();
+}
+}
+
+namespace
+{
+std::string valueOf(const stillmark::SourceFields &fields, const std::string &name)
+{
+    for (const stillmark::SourceField &field : fields) {
+        if (field.name == name)
+            return field.value;
+    }
+    return "(none)";
+}
+
+TEST_F(SnapshotWindowTest, ASnapshotRecordsTheFrameItShowsUnlessTheOptionIsOff)
+{
+    ASSERT_TRUE(pausedOnAFrame());
+    m_window->Settings.SaveMode = false;
+    m_window->Settings.Extension = "png";
+    m_window->ButtonSnapshotClick();
+    const QString file = m_dir.path() + "/shots/snapshot_1.png";
+    const std::optional<FrameCode> code = codeOf(QImage(file));
+    ASSERT_TRUE(code.has_value());
+    const stillmark::SourceFields fields = stillmark::readStillSourceFile(file.toStdString());
+    EXPECT_EQ(valueOf(fields, "Program"), "Stillmark " + m_window->VersionText.toStdString());
+    EXPECT_EQ(valueOf(fields, "Disc"), "(none)") << "a folder has no volume label";
+    EXPECT_EQ(valueOf(fields, "Title"), std::to_string(code->title));
+    EXPECT_EQ(valueOf(fields, "Frame"), std::to_string(code->frame));
+    EXPECT_EQ(valueOf(fields, "Time"), stillmark::sourceTimeText(code->frame, 25));
+    EXPECT_EQ(valueOf(fields, "Display aspect"), "4:3");
+    EXPECT_EQ(valueOf(fields, "Deinterlaced"), "no");
+    EXPECT_EQ(ui().StatusBar1->text(), "Screenshot is saved to " + file) << "the status line says no more";
+
+    m_window->Settings.RecordSource = false;
+    m_window->ButtonSnapshotClick();
+    EXPECT_TRUE(stillmark::readStillSourceFile((m_dir.path() + "/shots/snapshot_2.png").toStdString()).empty());
 }
 }

@@ -1,8 +1,10 @@
 // stillmark-snap: a disc's titles and chapters as JSON, or frames at times of a title as image
-// files (one, a batch, or a contact sheet), through the same engine the program plays with.
+// files (one, a batch, or a contact sheet), through the same engine the program plays with;
+// or what a still records of where it came from.
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "resample.h"
 #include "sharpest.h"
 #include "sheet.h"
+#include "showsource.h"
 #include "snapwriter.h"
 #include "stillmark_version.h"
 
@@ -47,6 +50,12 @@ int run(const Options &options)
     if (!planFrames(options, title, frames, error))
         return fail(1, error);
     const media::DisplayAspect *aspect = options.discAspect ? &title.displayAspect : nullptr;
+    // Without a frame: a sheet, a picture of many.
+    auto sourceOf = [&](std::optional<int64_t> frame) -> std::optional<StillSource> {
+        if (!options.recordSource)
+            return std::nullopt;
+        return stillSourceOf(grabber.disc(), title, frame, options.deinterlace);
+    };
 
     // The frame written for a planned one: itself, or with --sharpest the sharpest near it.
     auto take = [&](const PlannedFrame &planned, const std::string &time) -> PickedFrame {
@@ -71,7 +80,8 @@ int run(const Options &options)
                                       : std::max(1, int(std::lround(double(width) * full.height / full.width)));
             cells.push_back({ resample(full, width, height), positionText(millisecondsOf(planned, picked), ':') });
         }
-        if (!writePicture(composeSheet(cells, options.sheetColumns, options.sheetRows), options.output, error))
+        if (!writePicture(composeSheet(cells, options.sheetColumns, options.sheetRows), options.output,
+                sourceOf(std::nullopt), error))
             return fail(1, error);
         return 0;
     }
@@ -94,7 +104,7 @@ int run(const Options &options)
             if (!expandPattern(options.output, fields, name, error))
                 return fail(2, error);
         }
-        if (!writePicture(pictureOf(*picked.picture, aspect), name, error))
+        if (!writePicture(pictureOf(*picked.picture, aspect), name, sourceOf(picked.frame), error))
             return fail(1, error);
     }
     return 0;
@@ -115,5 +125,7 @@ int main(int argc, char **argv)
     }
     if (options.mode == Options::Mode::Info)
         return printInfo(options.disc);
+    if (options.mode == Options::Mode::ShowSource)
+        return printSource(options.sourceFile);
     return run(options);
 }

@@ -46,16 +46,19 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: stillmark-snap --info DISC\n"
+        "       stillmark-snap --show-source FILE\n"
         "       stillmark-snap --version\n"
         "       stillmark-snap DISC --title N --time H:MM:SS[.fff] [OPTIONS] -o FILE\n"
         "       stillmark-snap DISC --title N --time T --time T ... [OPTIONS] -o PATTERN\n"
         "       stillmark-snap DISC --title N --every SECONDS [OPTIONS] -o PATTERN\n"
         "       stillmark-snap DISC --title N --chapters [OPTIONS] -o PATTERN\n"
         "       stillmark-snap DISC --title N --sheet COLSxROWS [--width PX] [OPTIONS] -o FILE\n"
-        "OPTIONS: [--aspect none|disc] [--deinterlace] [--sharpest N]\n"
+        "OPTIONS: [--aspect none|disc] [--deinterlace] [--sharpest N] [--no-source]\n"
         "\n"
         "DISC is a VIDEO_TS folder, its parent, an ISO image or a drive.\n"
         "--info              the disc's titles, chapters, lengths and display aspects as JSON\n"
+        "--show-source FILE  what the still FILE records of its source (disc, title, chapter,\n"
+        "                    time and frame), one item a line\n"
         "--title N           the title to take frames from (1-99)\n"
         "--time T            the frame shown at T (H:MM:SS[.fff], M:SS[.fff] or S[.fff]); give it\n"
         "                    several times, or several times separated by commas, for a batch\n"
@@ -70,12 +73,17 @@ int usage()
         "                    the N after it (1-50; within one field, so combing does not count as\n"
         "                    detail); equally sharp ones go to the nearest. %%p and a sheet's times\n"
         "                    then give the time of the frame written, %%c the chapter asked for\n"
+        "--no-source         record nothing of the source in the pictures; otherwise each records,\n"
+        "                    where its type can hold it (JPEG, PNG, TIFF, JPEG 2000, GIF, PDF), the\n"
+        "                    program, the disc's volume label, title, chapter, time and frame, the\n"
+        "                    display aspect and whether it was deinterlaced\n"
         "-o FILE             the file to write; its extension picks the image type\n"
         "-o PATTERN          for a batch (numbered in time order): %%t title, %%c chapter of the frame,\n"
         "                    %%p position as H-MM-SS.mmm, %%n counter from 1, %%03n counter padded to\n"
         "                    3 digits (any width), %%%% a percent sign. A pattern that gives two\n"
         "                    frames one name is refused before anything is written.\n"
-        "Exit status: 0 done, 1 the disc or a frame failed, 2 a bad command line.\n");
+        "Exit status: 0 done, 1 the disc, a frame or a file failed (also a still that records no\n"
+        "source), 2 a bad command line, 3 an encrypted disc that cannot be read.\n");
     return 2;
 }
 
@@ -129,6 +137,11 @@ bool parseOptions(const std::vector<std::string> &args, Options &options, std::s
         options.disc = args[1];
         return true;
     }
+    if (args.size() == 2 && args[0] == "--show-source") {
+        options.mode = Options::Mode::ShowSource;
+        options.sourceFile = args[1];
+        return true;
+    }
     bool sheet = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -180,6 +193,8 @@ bool parseOptions(const std::vector<std::string> &args, Options &options, std::s
             options.discAspect = value == "disc";
         } else if (arg == "--deinterlace") {
             options.deinterlace = true;
+        } else if (arg == "--no-source") {
+            options.recordSource = false;
         } else if (arg == "--sharpest") {
             if (!hasValue || !parseInteger(args[++i], 1, 50, options.sharpest)) {
                 error = "--sharpest takes a number of frames from 1 to 50"

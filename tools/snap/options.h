@@ -22,6 +22,8 @@ struct Options
     enum class Mode
     {
         Info,
+        /// --show-source FILE: what a still records of its source.
+        ShowSource,
         Version,
         /// One --time: -o is a plain file name.
         Single,
@@ -45,10 +47,14 @@ struct Options
     bool discAspect = false;
     /// True for --deinterlace: interlaced pictures are deinterlaced before writing.
     bool deinterlace = false;
+    /// False for --no-source: the pictures record nothing of where they came from.
+    bool recordSource = true;
     /// --sharpest N: each frame is the sharpest of those up to N before and after the one
     /// asked for; 0 when not given.
     int sharpest = 0;
     std::string output;
+    /// The still whose source --show-source prints.
+    std::string sourceFile;
 };
 
 /// "H:MM:SS[.fff]", "M:SS[.fff]" or "S[.fff]"; false if malformed.

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "discinfo.h"
 #include "rgbimage.h"
+#include "stillsource.h"
 #include "videoframe.h"
 
 namespace stillmark::snap
@@ -18,8 +21,15 @@ int displayHeight(int width, media::DisplayAspect aspect);
 /// The frame as the writers take it; with `aspect`, resized to that display aspect, width kept.
 RgbImage pictureOf(const media::VideoFrame &frame, const media::DisplayAspect *aspect);
 
-/// Writes the picture to `path` in the format its extension names. False with a message in
-/// `error` when the type is unknown or writing fails.
-bool writePicture(const RgbImage &image, const std::string &path, std::string &error);
+/// Where a picture of `title` comes from: the frame `frame` of it, or (without one) a picture of
+/// many of its frames, such as a sheet. Names the disc by its volume label only, never its path.
+StillSource stillSourceOf(
+    const media::DiscInfo &disc, const media::TitleInfo &title, std::optional<int64_t> frame, bool deinterlaced);
+
+/// Writes the picture to `path` in the format its extension names, recording `source` where
+/// the type can hold it. False with a message in `error` when the type is unknown or writing
+/// fails.
+bool writePicture(
+    const RgbImage &image, const std::string &path, const std::optional<StillSource> &source, std::string &error);
 
 } // namespace stillmark::snap

@@ -5,6 +5,7 @@
 
 #include "imageformats.h"
 #include "resample.h"
+#include "stillmark_version.h"
 
 namespace stillmark::snap
 {
@@ -33,12 +34,32 @@ RgbImage pictureOf(const media::VideoFrame &frame, const media::DisplayAspect *a
     return image;
 }
 
-bool writePicture(const RgbImage &image, const std::string &path, std::string &error)
+StillSource stillSourceOf(
+    const media::DiscInfo &disc, const media::TitleInfo &title, std::optional<int64_t> frame, bool deinterlaced)
+{
+    StillSource source;
+    source.program = "stillmark-snap " STILLMARK_VERSION_TEXT;
+    source.volumeLabel = disc.volumeLabel;
+    source.title = title.number;
+    source.framesPerSecond = title.framesPerSecond;
+    if (frame) {
+        source.frameIndex = *frame;
+        source.chapter = title.chapterAt(*frame);
+    }
+    source.displayAspect = title.displayAspect == media::DisplayAspect::SixteenByNine ? "16:9" : "4:3";
+    source.deinterlaced = deinterlaced;
+    return source;
+}
+
+bool writePicture(
+    const RgbImage &image, const std::string &path, const std::optional<StillSource> &source, std::string &error)
 {
     if (!knowsImageType(path, error))
         return false;
     try {
-        writeImage(image, path);
+        WriteOptions options;
+        options.source = source;
+        writeImage(image, path, options);
         return true;
     } catch (const std::exception &e) {
         error = e.what();
