@@ -11,6 +11,8 @@
 #include <dvdread/ifo_types.h>
 
 #include "dvdlogging.h"
+#include "ifocheck.h"
+#include "medialog.h"
 
 namespace stillmark::media
 {
@@ -73,6 +75,33 @@ struct ReaderCloser
 {
     void operator()(dvd_reader_t *reader) const { DVDClose(reader); }
 };
+
+struct FileCloser
+{
+    void operator()(dvd_file_t *file) const { DVDCloseFile(file); }
+};
+
+/// Navigation files are small (a long film's are under a megabyte); a larger size is damage.
+constexpr ssize_t IfoBlockLimit = 8192;
+
+/// The bytes of a navigation file as they lie on the disc; libdvdread only finds and reads
+/// the file here, it parses nothing.
+std::optional<std::vector<uint8_t>> readIfoBytes(dvd_reader_t *reader, int titleSet, bool backup)
+{
+    std::unique_ptr<dvd_file_t, FileCloser> file(
+        DVDOpenFile(reader, titleSet, backup ? DVD_READ_INFO_BACKUP_FILE : DVD_READ_INFO_FILE));
+    if (!file)
+        return std::nullopt;
+    const ssize_t blocks = std::min(DVDFileSize(file.get()), IfoBlockLimit);
+    if (blocks <= 0)
+        return std::nullopt;
+    std::vector<uint8_t> bytes(size_t(blocks) * DVD_VIDEO_LB_LEN);
+    const ssize_t read = DVDReadBytes(file.get(), bytes.data(), bytes.size());
+    if (read < 0)
+        return std::nullopt;
+    bytes.resize(size_t(read));
+    return bytes;
+}
 
 bool fillTitle(ifo_handle_t *vts, const title_info_t &entry, TitleInfo &title)
 {
@@ -137,8 +166,10 @@ int TitleInfo::chapterAt(int64_t frame) const
     return std::max(1, int(after - chapterStarts.begin()));
 }
 
-std::optional<DiscInfo> ReadDiscInfo(const std::string &path, std::string *error)
+std::optional<DiscInfo> ReadDiscInfo(const std::string &path, std::string *error, bool *damaged)
 {
+    if (damaged)
+        *damaged = false;
     auto fail = [&](const std::string &reason) -> std::optional<DiscInfo> {
         if (error)
             *error = reason;
@@ -151,6 +182,20 @@ std::optional<DiscInfo> ReadDiscInfo(const std::string &path, std::string *error
         std::unique_ptr<dvd_reader_t, ReaderCloser> reader(DVDOpen2(nullptr, dvdReadLogger(), path.c_str()));
         if (!reader)
             return fail("libdvdread cannot open the path");
+        bool managerFound = false;
+        const NavigationCheck check = checkNavigation([&](int titleSet, bool backup) {
+            auto bytes = readIfoBytes(reader.get(), titleSet, backup);
+            managerFound = managerFound || (titleSet == 0 && bytes);
+            return bytes;
+        });
+        // Without any navigation file this is no DVD-Video; with a damaged one it is a damaged one.
+        if (!managerFound)
+            return fail("no readable VIDEO_TS.IFO");
+        if (!check.discSound()) {
+            if (damaged)
+                *damaged = true;
+            return fail("damaged navigation data: " + check.discProblem);
+        }
         IfoPtr vmg(ifoOpen(reader.get(), 0));
         if (!vmg || !vmg->tt_srpt)
             return fail("no readable VIDEO_TS.IFO");
@@ -161,14 +206,32 @@ std::optional<DiscInfo> ReadDiscInfo(const std::string &path, std::string *error
         std::map<int, IfoPtr> titleSets;
         for (int i = 0; i < vmg->tt_srpt->nr_of_srpts; ++i) {
             const title_info_t &entry = vmg->tt_srpt->title[i];
-            auto &vts = titleSets[entry.title_set_nr];
-            if (!vts)
-                vts.reset(ifoOpen(reader.get(), entry.title_set_nr));
             TitleInfo title;
             title.number = i + 1;
-            if (!vts || !fillTitle(vts.get(), entry, title))
-                return fail("title " + std::to_string(i + 1) + " has an unreadable IFO");
+            if (const auto found = check.titleProblems.find(title.number); found != check.titleProblems.end()) {
+                // Its title set is never handed to the library: opening it could be what crashes.
+                title.damage = found->second;
+            } else {
+                auto &vts = titleSets[entry.title_set_nr];
+                if (!vts)
+                    vts.reset(ifoOpen(reader.get(), entry.title_set_nr));
+                if (!vts || !fillTitle(vts.get(), entry, title)) {
+                    title = TitleInfo {};
+                    title.number = i + 1;
+                    title.damage = "the title's chapters cannot be read";
+                }
+            }
+            if (title.damaged())
+                mediaLog(LogLevel::Warning,
+                    "title " + std::to_string(title.number) + " of '" + path + "' is damaged: " + title.damage);
             info.titles.push_back(std::move(title));
+        }
+        // Nothing on it can play: the disc as a whole is damaged.
+        if (!info.titles.empty()
+            && std::all_of(info.titles.begin(), info.titles.end(), [](const TitleInfo &t) { return t.damaged(); })) {
+            if (damaged)
+                *damaged = true;
+            return fail("damaged navigation data in every title: " + info.titles.front().damage);
         }
         return info;
     } catch (const std::exception &e) {

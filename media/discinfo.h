@@ -33,7 +33,11 @@ struct TitleInfo
     /// angle block, one per angle, all start where the block starts.
     int programChain = 0;
     std::vector<int64_t> cellStarts;
+    /// Why the title's navigation data cannot be trusted (English, for logs); empty for a sound
+    /// title. A damaged title has no chapters and no length, so nothing plays it.
+    std::string damage;
 
+    bool damaged() const { return !damage.empty(); }
     int chapterCount() const { return static_cast<int>(chapterStarts.size()); }
     double lengthSeconds() const { return double(lengthFrames) / framesPerSecond; }
     /// 1-based chapter holding `frame` (1 for frames before the first chapter).
@@ -51,10 +55,13 @@ struct DiscInfo
 /**
  * Reads the titles, chapters and lengths of the DVD-Video at `path` (a drive's device node or
  * mount point, an ISO image, a VIDEO_TS folder or its parent) from its IFO files.
- * Returns nothing, with a reason in `error` when given, if no DVD-Video can be read there.
+ * Returns nothing, with a reason in `error` when given, if no DVD-Video can be read there;
+ * `damaged` (when given) then tells whether the disc's navigation data is damaged, as opposed
+ * to absent. Every IFO file is checked before libdvdread parses it: a damaged title set or
+ * program chain marks its titles damaged, and the other titles stay playable.
  * Never throws; messages of libdvdread go to the log, not to stdout.
  */
-std::optional<DiscInfo> ReadDiscInfo(const std::string &path, std::string *error = nullptr);
+std::optional<DiscInfo> ReadDiscInfo(const std::string &path, std::string *error = nullptr, bool *damaged = nullptr);
 
 /**
  * The time text of a frame position: "HH: MM: SS: FF", each field at least two digits,

@@ -125,6 +125,22 @@ public:
     std::string errorText;
     std::optional<DiscInfo> info;
     std::unique_ptr<Graph> graph;
+    int damagedTitle = 0;
+
+    /// Refuses a command into a damaged title, and says so once per command.
+    bool refuseDamaged(const TitleInfo &title)
+    {
+        if (!title.damaged())
+            return false;
+        damagedTitle = title.number;
+        update([&](Shared &s) {
+            s.damagedTitle = title.number;
+            s.events.push_back(EventDamaged);
+        });
+        if (Shared *s = shared())
+            s->notify();
+        return true;
+    }
 };
 
 void MediaEngine::Impl::connect()
@@ -136,7 +152,9 @@ void MediaEngine::Impl::connect()
         resolvedPath = drives.empty() ? std::string() : drives.front().root();
     }
     errorText.clear();
-    info = ReadDiscInfo(resolvedPath, &errorText);
+    bool damaged = false;
+    info = ReadDiscInfo(resolvedPath, &errorText, &damaged);
+    damagedTitle = 0;
     dvdnav_t *nav = nullptr;
     if (info && dvdnav_open2(&nav, nullptr, dvdNavLogger(), resolvedPath.c_str()) != DVDNAV_STATUS_OK) {
         errorText = nav ? dvdnav_err_to_string(nav) : "libdvdnav cannot open the disc";
@@ -146,7 +164,7 @@ void MediaEngine::Impl::connect()
     }
     created = true;
     if (!info || !nav) {
-        status = DiscStatus::NotFound;
+        status = damaged ? DiscStatus::Damaged : DiscStatus::NotFound;
         info.reset();
         mediaLog(LogLevel::Warning, "no DVD-Video at '" + resolvedPath + "': " + errorText);
         return;
@@ -283,7 +301,7 @@ bool MediaEngine::DVDPlayAt(int title, int chapter)
         if (!s || title < 1 || size_t(title) > s->info.titles.size())
             return;
         const TitleInfo &titleInfo = s->info.titles[size_t(title - 1)];
-        if (chapter < 1 || chapter > titleInfo.chapterCount())
+        if (m_impl->refuseDamaged(titleInfo) || chapter < 1 || chapter > titleInfo.chapterCount())
             return;
         m_impl->update([&](Shared &shared) {
             shared.playback.started = true;
@@ -317,7 +335,7 @@ bool MediaEngine::DVDPlayAt(int title, int hours, int minutes, int seconds, int 
         }
         const TitleInfo &titleInfo = s->info.titles[size_t(title - 1)];
         const int64_t frame = ((int64_t(hours) * 60 + minutes) * 60 + seconds) * titleInfo.framesPerSecond + frames;
-        if (frame >= titleInfo.lengthFrames)
+        if (m_impl->refuseDamaged(titleInfo) || frame >= titleInfo.lengthFrames)
             return;
         m_impl->update([&](Shared &shared) {
             shared.playback.started = true;
@@ -650,6 +668,15 @@ bool MediaEngine::DiscScrambled() const
         return false;
     std::lock_guard lock(s->mutex);
     return s->scrambled;
+}
+
+int MediaEngine::DamagedTitle() const
+{
+    const Shared *s = m_impl->shared();
+    if (!s)
+        return m_impl->damagedTitle;
+    std::lock_guard lock(s->mutex);
+    return s->damagedTitle;
 }
 
 bool MediaEngine::SeekInProgress() const

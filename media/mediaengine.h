@@ -42,6 +42,9 @@ inline constexpr int EventEndOfDisc = 1;
 /// Graph event: the disc's sound and pictures are scrambled (copy protection) and no
 /// decryption library is installed; nothing of it is shown.
 inline constexpr int EventScrambled = 2;
+/// Graph event: playback was asked into a title whose navigation data is damaged (see
+/// DamagedTitle); the title is not played, and playback stays as it was.
+inline constexpr int EventDamaged = 3;
 
 /// What became of the last Connect.
 enum class DiscStatus
@@ -51,7 +54,9 @@ enum class DiscStatus
     /// The disc opened and its titles were read.
     Opened,
     /// The graph exists but no DVD-Video could be read at the input path.
-    NotFound
+    NotFound,
+    /// The graph exists but the disc's navigation data is damaged: nothing of it is played.
+    Damaged
 };
 
 /**
@@ -236,6 +241,8 @@ public:
     bool SeekInProgress() const;
     /// True once the disc's data showed itself scrambled with no way to descramble it.
     bool DiscScrambled() const;
+    /// The title (1-based) the last EventDamaged was about; 0 before any.
+    int DamagedTitle() const;
     /// Blocks until an event is pending or the timeout passes; true when one is pending.
     bool WaitForEvent(std::chrono::milliseconds timeout) const;
 

@@ -40,35 +40,49 @@ private:
     size_t m_pos;
 };
 
-/// Decodes one field (every other line) of the run-length coded bitmap.
-void decodeField(const uint8_t *data, size_t size, size_t offset, Subpicture &sub, int firstLine)
+/// Decodes the next line of one field of the run-length coded bitmap into `row`.
+void decodeLine(NibbleReader &reader, uint8_t *row, int width)
 {
-    NibbleReader reader(data, size, offset);
-    for (int y = firstLine; y < sub.height; y += 2) {
-        uint8_t *row = sub.codes.data() + size_t(y) * size_t(sub.width);
-        int x = 0;
-        while (x < sub.width) {
-            if (reader.atEnd())
-                return;
-            // Codes grow by a nibble while their leading bits are zero: 4, 8, 12 or 16 bits.
-            int code = reader.next();
-            if (code < 0x4) {
-                code = (code << 4) | reader.next();
-                if (code < 0x10) {
-                    code = (code << 4) | reader.next();
-                    if (code < 0x40)
-                        code = (code << 4) | reader.next();
-                }
-            }
-            const int colour = code & 3;
-            int run = code >> 2;
-            if (run == 0)
-                run = sub.width - x;
-            run = std::min(run, sub.width - x);
-            std::fill_n(row + x, run, uint8_t(colour));
-            x += run;
+    int x = 0;
+    while (x < width) {
+        if (reader.atEnd()) {
+            std::fill(row + x, row + width, uint8_t(0));
+            return;
         }
-        reader.alignToByte();
+        // Codes grow by a nibble while their leading bits are zero: 4, 8, 12 or 16 bits.
+        int code = reader.next();
+        if (code < 0x4) {
+            code = (code << 4) | reader.next();
+            if (code < 0x10) {
+                code = (code << 4) | reader.next();
+                if (code < 0x40)
+                    code = (code << 4) | reader.next();
+            }
+        }
+        const int colour = code & 3;
+        int run = code >> 2;
+        if (run == 0)
+            run = width - x;
+        run = std::min(run, width - x);
+        std::fill_n(row + x, run, uint8_t(colour));
+        x += run;
+    }
+    reader.alignToByte();
+}
+
+/// Calls `line(y, codes)` for every line of the bitmap, top to bottom; the two fields
+/// interleave.
+template<typename Line> void forEachLine(const Subpicture &sub, Line &&line)
+{
+    if (!sub.unit || sub.width <= 0 || sub.height <= 0)
+        return;
+    const std::vector<uint8_t> &unit = *sub.unit;
+    NibbleReader top(unit.data(), unit.size(), sub.topField);
+    NibbleReader bottom(unit.data(), unit.size(), sub.bottomField);
+    std::vector<uint8_t> row(size_t(sub.width));
+    for (int y = 0; y < sub.height; ++y) {
+        decodeLine(y % 2 == 0 ? top : bottom, row.data(), sub.width);
+        line(y, row.data());
     }
 }
 
@@ -123,6 +137,14 @@ void SpuAssembler::reset()
     m_pts = NoTimestamp;
 }
 
+std::vector<uint8_t> Subpicture::codes() const
+{
+    std::vector<uint8_t> bitmap;
+    bitmap.reserve(size_t(std::max(width, 0)) * size_t(std::max(height, 0)));
+    forEachLine(*this, [&](int, const uint8_t *line) { bitmap.insert(bitmap.end(), line, line + width); });
+    return bitmap;
+}
+
 std::optional<Subpicture> decodeSubpicture(const uint8_t *data, size_t size)
 {
     if (size < 4)
@@ -136,13 +158,15 @@ std::optional<Subpicture> decodeSubpicture(const uint8_t *data, size_t size)
     bool started = false;
     int x2 = 0;
     int y2 = 0;
-    // Each sequence names the next; the last one names itself. The bound stops a loop on bad data.
+    // Each sequence names the next, further on; the last one names itself. Sequences that
+    // point back end the walk, so a unit is read at most once whatever it claims.
     for (int guard = 0; guard < 64 && sequence + 4 <= size; ++guard) {
         const int64_t delay = int64_t((size_t(data[sequence]) << 8) | data[sequence + 1]) * DelayUnitTicks;
         const size_t next = (size_t(data[sequence + 2]) << 8) | data[sequence + 3];
+        const size_t limit = next > sequence ? std::min(next, size) : size;
         size_t pos = sequence + 4;
         bool done = false;
-        while (!done && pos < size) {
+        while (!done && pos < limit) {
             switch (data[pos++]) {
             case 0x00:
                 sub.forced = true;
@@ -201,19 +225,23 @@ std::optional<Subpicture> decodeSubpicture(const uint8_t *data, size_t size)
                 break;
             }
         }
-        if (next == sequence)
+        if (next <= sequence)
             break;
         sequence = next;
     }
     if (!started || !haveArea || !haveFields || x2 < sub.left || y2 < sub.top)
         return std::nullopt;
+    // Nothing a disc shows reaches past its video frame; a unit that claims more is damaged
+    // or crafted, and decoding it would cost up to 16 million codes.
+    if (x2 >= SubpictureMaxWidth || y2 >= SubpictureMaxHeight)
+        return std::nullopt;
     sub.width = x2 - sub.left + 1;
     sub.height = y2 - sub.top + 1;
     if (topField >= size || bottomField >= size)
         return std::nullopt;
-    sub.codes.assign(size_t(sub.width) * size_t(sub.height), 0);
-    decodeField(data, size, topField, sub, 0);
-    decodeField(data, size, bottomField, sub, 1);
+    sub.topField = topField;
+    sub.bottomField = bottomField;
+    sub.unit = std::make_shared<const std::vector<uint8_t>>(data, data + size);
     return sub;
 }
 
@@ -231,12 +259,12 @@ void compositeSubpicture(
         buttonColours[size_t(code)] = toBgr(clut[(highlight.palette >> (16 + shift)) & 0x0f]);
         buttonAlpha[size_t(code)] = int((highlight.palette >> shift) & 0x0f);
     }
-    const int firstY = std::max(0, sub.top);
-    const int lastY = std::min(frame.height, sub.top + sub.height);
     const int firstX = std::max(0, sub.left);
     const int lastX = std::min(frame.width, sub.left + sub.width);
-    for (int y = firstY; y < lastY; ++y) {
-        const uint8_t *codes = sub.codes.data() + size_t(y - sub.top) * size_t(sub.width);
+    forEachLine(sub, [&](int line, const uint8_t *codes) {
+        const int y = sub.top + line;
+        if (y < 0 || y >= frame.height)
+            return;
         uint8_t *row = frame.pixels.data() + size_t(y) * size_t(frame.stride);
         const bool buttonRow = highlight.on && y >= highlight.top && y <= highlight.bottom;
         for (int x = firstX; x < lastX; ++x) {
@@ -250,7 +278,7 @@ void compositeSubpicture(
             for (int c = 0; c < 3; ++c)
                 pixel[c] = uint8_t((pixel[c] * (15 - alpha) + colour[size_t(c)] * alpha + 7) / 15);
         }
-    }
+    });
 }
 
 } // namespace stillmark::media

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,11 +13,16 @@
 namespace stillmark::media
 {
 
+/// The largest area a subpicture may cover: the video frame of a PAL disc.
+inline constexpr int SubpictureMaxWidth = 720;
+inline constexpr int SubpictureMaxHeight = 576;
+
 /**
- * One decoded DVD subpicture (subtitle or menu button overlay): a bitmap of 2-bit codes, the
- * CLUT entry and the opacity (0 to 15) each code draws with, and when it shows. Times are in
- * 90 kHz ticks, relative to the packet's own timestamp until the engine moves them onto its
- * timeline.
+ * One DVD subpicture (subtitle or menu button overlay): its area, the CLUT entry and the
+ * opacity (0 to 15) each of its 2-bit codes draws with, and when it shows. Times are in 90 kHz
+ * ticks, relative to the packet's own timestamp until the engine moves them onto its timeline.
+ * The bitmap stays run-length coded in the unit until it is drawn: a subpicture that is never
+ * shown (subtitles off, another stream) costs no decoding.
  */
 struct Subpicture
 {
@@ -29,11 +35,16 @@ struct Subpicture
     int top = 0;
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> codes;
     std::array<uint8_t, 4> colour {};
     std::array<uint8_t, 4> alpha {};
+    /// The whole unit, and where in it the run-length coded top and bottom fields begin.
+    std::shared_ptr<const std::vector<uint8_t>> unit;
+    size_t topField = 0;
+    size_t bottomField = 0;
 
     bool covers(int64_t ticks) const { return ticks >= start && (end == NoTimestamp || ticks < end); }
+    /// The bitmap of 2-bit codes, width x height, row by row.
+    std::vector<uint8_t> codes() const;
 };
 
 /// The selected menu button's rectangle (inclusive edges) and its colours, packed as the PCI
@@ -70,8 +81,9 @@ private:
     int64_t m_pts = NoTimestamp;
 };
 
-/// Decodes a subpicture unit (control sequences and run-length coded fields); nullopt when it is
-/// damaged or shows nothing.
+/// Reads a subpicture unit's control sequences (the bitmap is decoded when drawn); nullopt when
+/// it is damaged, shows nothing or covers more than the video frame. Work is bounded by the
+/// unit's size.
 std::optional<Subpicture> decodeSubpicture(const uint8_t *data, size_t size);
 
 /// Blends `sub` into a B,G,R,X frame; inside `highlight` the button's colours replace the

@@ -212,7 +212,9 @@ void PlaybackController::connectDisc()
     engine().SetRenderAudio(true);
     engine().Connect();
     QApplication::restoreOverrideCursor();
-    if (engine().DiscOpened() == stillmark::media::DiscStatus::NotFound) {
+    if (engine().DiscOpened() == stillmark::media::DiscStatus::Damaged) {
+        setStatus([this] { return message("The disc's navigation data is damaged; it cannot be played."); });
+    } else if (engine().DiscOpened() == stillmark::media::DiscStatus::NotFound) {
         const QString where = QString::fromStdString(engine().ResolvedInputPath());
         setStatus([this, where] {
             return message("No DVD-Video was found at") + QLatin1Char(' ')
@@ -305,6 +307,10 @@ void PlaybackController::drainEvents()
                                "package %1 and play the disc again.")
                     .arg(QLatin1String(stillmark::media::DecryptionPackage));
             });
+        } else if (event == stillmark::media::EventDamaged) {
+            // The title was refused; what plays goes on.
+            const int title = engine().DamagedTitle();
+            setStatus([this, title] { return message("The disc's navigation data is damaged in title %1.").arg(title); });
         }
     }
 }

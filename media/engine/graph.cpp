@@ -42,7 +42,9 @@ Graph::Graph(DiscInfo info, dvdnav_s *nav, Settings settings)
     s.deinterlace = settings.deinterlace;
     s.languages = settings.languages;
     s.wakeup = std::move(settings.wakeup);
-    dvdnav_set_readahead_flag(m_nav, 1);
+    // libdvdnav's read-ahead cache sizes itself from a sector count in the NAV pack and fails
+    // unchecked on a damaged one; libdvdread's own cache is enough.
+    dvdnav_set_readahead_flag(m_nav, 0);
     // Time searches must reach the whole program chain, not only the current chapter.
     dvdnav_set_PGC_positioning_flag(m_nav, 1);
     // The disc's own programs read these to pick its menus' language and its first streams.

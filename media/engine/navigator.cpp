@@ -13,6 +13,9 @@ namespace stillmark::media::engine
 namespace
 {
 
+/// Units read one after another from the same sector before the reading counts as going round.
+constexpr int StuckUnitRepeats = 4;
+
 /// libdvdnav can return NOP for ever on a broken disc; Kodi gives up after the same count.
 constexpr int NopLimit = 1000;
 
@@ -60,6 +63,14 @@ void Navigator::run()
         if (dvdnav_get_next_cache_block(m_nav, &block, &event, &length) != DVDNAV_STATUS_OK) {
             // A failed read may still hand out a cache block; held, it keeps the cache alive.
             if (block != buffer)
+                dvdnav_free_cache_block(m_nav, block);
+            onReadError();
+            continue;
+        }
+        // Only a block libdvdnav really handed out may be read: a damaged disc once made its
+        // cache hand out an address near zero.
+        if (!block || length < 0 || size_t(length) > sizeof buffer) {
+            if (block && block != buffer)
                 dvdnav_free_cache_block(m_nav, block);
             onReadError();
             continue;
@@ -388,6 +399,8 @@ void Navigator::onNavPacket()
         m_fps = 25;
     m_vobuPts = pci->pci_gi.vobu_s_ptm;
     m_vobuFrame = unitFrame();
+    if (stuckOnDamage())
+        return;
     if (const int spu = dvdnav_get_active_spu_stream(m_nav); spu != m_discSpu) {
         m_discSpu = spu;
         applyStreams();
@@ -403,6 +416,38 @@ void Navigator::onNavPacket()
     else if (m_pendingSeek)
         mediaLog(LogLevel::Debug, "seek waits for its title; in title " + std::to_string(m_title));
     countUnitsPastNeed();
+}
+
+bool Navigator::stuckOnDamage()
+{
+    uint32_t sector = 0;
+    uint32_t length = 0;
+    if (m_reverse.active || m_title < 1 || dvdnav_get_position(m_nav, &sector, &length) != DVDNAV_STATUS_OK) {
+        m_unitRepeats = 0;
+        return false;
+    }
+    m_unitRepeats = sector == m_lastUnitSector ? m_unitRepeats + 1 : 0;
+    m_lastUnitSector = sector;
+    if (m_unitRepeats < StuckUnitRepeats)
+        return false;
+    mediaLog(LogLevel::Warning,
+        "reading stopped: the navigation data of title " + std::to_string(m_title) + " is damaged near sector "
+            + std::to_string(sector));
+    m_unitRepeats = 0;
+    {
+        std::lock_guard lock(s.mutex);
+        if (m_pendingSeek && m_pendingSeek->generation == s.generation)
+            s.seeks.finish(false);
+        else if (s.seeks.active && s.seeks.seek.generation == s.generation)
+            s.seeks.finish(false);
+        s.damagedTitle = m_title;
+        s.events.push_back(EventDamaged);
+    }
+    m_pendingSeek.reset();
+    m_ended = true;
+    s.changed.notify_all();
+    s.notify();
+    return true;
 }
 
 void Navigator::countUnitsPastNeed()

@@ -116,6 +116,8 @@ private:
     void markScrambled();
     /// Counts the unit just begun when it starts after the frame a paused player needs.
     void countUnitsPastNeed();
+    /// Whether reading forwards has stopped moving on; if so, ends the reading and says why.
+    bool stuckOnDamage();
     int64_t toTicks(int64_t pts) const;
 
     // reversewalk.cpp: backwards play.
@@ -173,6 +175,10 @@ private:
     /// Units begun after the frame a paused player needs (the seek's target, else the frame
     /// shown); two of them end the reading until the player moves again.
     int m_unitsPastNeed = 0;
+    /// Where the last unit began, and how many units in a row began there: a damaged
+    /// navigation pack can send libdvdnav round the same unit for ever.
+    uint32_t m_lastUnitSector = 0;
+    int m_unitRepeats = 0;
     uint64_t m_segment = 0;
     std::optional<DVDMenu> m_deferredMenu;
     /// A time seek in progress: search at the first NAV packet of the title, then check where

@@ -247,6 +247,8 @@ struct Shared
     /// A pack marked scrambled came while no decryption library could descramble it: nothing
     /// of the disc is decoded from then on.
     bool scrambled = false;
+    /// The title (1-based) whose damaged navigation data stopped the reading; 0 before any.
+    int damagedTitle = 0;
     MediaEngine::Statistics statistics;
 
     // What is drawn over the video: subpictures of the current generation (every stream's, so

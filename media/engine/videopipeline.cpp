@@ -86,6 +86,7 @@ void VideoPipeline::decodePacket(const Packet &packet, double playSpeed, bool ma
         m_decodedTicks = NoTimestamp;
         m_reverseChunk.clear();
         m_beforeTarget = DecodedPicture {};
+        m_sawBeforeTarget = false;
         m_deinterlace.reset();
         m_keepHigh = NoTimestamp;
     }
@@ -188,38 +189,56 @@ bool VideoPipeline::placeForSeek(DecodedPicture &picture, std::unique_lock<std::
         return true;
     const Command &seek = s.seeks.seek;
     const bool sameTitle = picture.title == seek.title;
+    // A picture the decoder had to patch up (a damaged disc) is no answer to an exact seek.
+    const bool clean
+        = picture.frame && picture.frame->decode_error_flags == 0 && !(picture.frame->flags & AV_FRAME_FLAG_CORRUPT);
     if (sameTitle && picture.index < seek.targetFrame) {
-        m_beforeTarget = std::move(picture);
+        m_sawBeforeTarget = true;
+        if (clean)
+            m_beforeTarget = std::move(picture);
         return false;
     }
-    if (!sameTitle || picture.index > seek.targetFrame) {
-        if (sameTitle && !m_beforeTarget.frame && seek.searchFrame > 0 && seek.attempt < MaxSeekRetries) {
-            // An open group of pictures lost its leading pictures after the jump: start a
-            // second earlier.
-            Command retry = seek;
-            retry.searchFrame = std::max<int64_t>(0, seek.searchFrame - picture.fps);
-            ++retry.attempt;
-            retry.generation = s.beginGenerationLocked();
-            s.seeks.seek = retry;
-            s.commands.push_back(retry);
-            lock.unlock();
-            s.changed.notify_all();
-            lock.lock();
-            return false;
+    if (sameTitle && picture.index > seek.targetFrame && !m_sawBeforeTarget && seek.searchFrame > 0
+        && seek.attempt < MaxSeekRetries) {
+        // An open group of pictures lost its leading pictures after the jump: start a second
+        // earlier.
+        Command retry = seek;
+        retry.searchFrame = std::max<int64_t>(0, seek.searchFrame - picture.fps);
+        ++retry.attempt;
+        retry.generation = s.beginGenerationLocked();
+        s.seeks.seek = retry;
+        s.commands.push_back(retry);
+        lock.unlock();
+        s.changed.notify_all();
+        lock.lock();
+        return false;
+    }
+    if (!(sameTitle && picture.index == seek.targetFrame && clean)) {
+        // The nearest clean picture within a second stands in, the earlier one on a tie; with
+        // none the seek fails rather than show another place of the title.
+        const int64_t reach = picture.fps;
+        const bool haveBefore = m_beforeTarget.frame && seek.targetFrame - m_beforeTarget.index <= reach;
+        const int64_t limit = haveBefore ? seek.targetFrame - m_beforeTarget.index : reach + 1;
+        const int64_t distance = sameTitle ? picture.index - seek.targetFrame : reach + 1;
+        if (distance < limit && !clean)
+            return false; // a nearer clean picture may still come
+        if (distance >= limit || !clean) {
+            if (!haveBefore) {
+                mediaLog(LogLevel::Warning,
+                    "no picture near frame " + std::to_string(seek.targetFrame) + " of title "
+                        + std::to_string(seek.title) + " decoded cleanly");
+                s.seeks.finish(false);
+                m_beforeTarget = DecodedPicture {};
+                lock.unlock();
+                s.changed.notify_all();
+                lock.lock();
+                return false;
+            }
+            picture = std::move(m_beforeTarget);
         }
-        // The target itself did not decode (a damaged picture, or the title ended first):
-        // the nearest picture that did stands in for it.
-        const bool earlierIsNearer = m_beforeTarget.frame
-            && (!sameTitle || seek.targetFrame - m_beforeTarget.index <= picture.index - seek.targetFrame);
         mediaLog(LogLevel::Warning,
             "frame " + std::to_string(seek.targetFrame) + " of title " + std::to_string(seek.title)
-                + " did not decode; showing the nearest picture that did");
-        if (earlierIsNearer)
-            picture = std::move(m_beforeTarget);
-        else if (!sameTitle) {
-            s.seeks.finish(false);
-            return true;
-        }
+                + " did not decode cleanly; showing frame " + std::to_string(picture.index));
     }
     picture.isTarget = true;
     s.seeks.targetDecoded = true;

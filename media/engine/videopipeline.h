@@ -46,8 +46,11 @@ private:
     Clock::duration m_passOnTime {};
     /// Smoothed decoding time of one picture, for the forwards key-frames-only fallback.
     double m_decodeSecondsPerFrame = 0.0;
-    /// The latest picture before a seek's target; stands in for a target that never decodes.
+    /// The latest clean picture before a seek's target; stands in for a target that does not
+    /// decode cleanly when no clean one after it is nearer.
     DecodedPicture m_beforeTarget;
+    /// Some picture before the target came, clean or not: the jump did not start too late.
+    bool m_sawBeforeTarget = false;
 };
 
 } // namespace stillmark::media::engine

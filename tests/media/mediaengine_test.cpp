@@ -188,12 +188,13 @@ TEST_F(MediaEngineTest, BadInputPathsGiveAGraphWithZeroTimesAndNoCrash)
     for (const char *name : { "VIDEO_TS/VTS_01_0.IFO", "VIDEO_TS/VTS_01_0.BUP" })
         fs::resize_file(truncatedIfo.path() / name, 100);
 
-    for (const std::string &path :
-        { std::string("/nonexistent/stillmark/disc"), notADvd.path().string(), truncatedIfo.path().string() }) {
+    const std::pair<std::string, DiscStatus> cases[] = { { "/nonexistent/stillmark/disc", DiscStatus::NotFound },
+        { notADvd.path().string(), DiscStatus::NotFound }, { truncatedIfo.path().string(), DiscStatus::Damaged } };
+    for (const auto &[path, status] : cases) {
         SCOPED_TRACE(path);
         connect(path);
         EXPECT_TRUE(engine.GetGraphCreated());
-        EXPECT_EQ(engine.DiscOpened(), DiscStatus::NotFound);
+        EXPECT_EQ(engine.DiscOpened(), status);
         EXPECT_EQ(engine.ResolvedInputPath(), path);
         EXPECT_EQ(engine.DVDGetProperty("Title", ""), "0");
         EXPECT_EQ(engine.DVDGetProperty("numoftitles", ""), "0");

@@ -174,7 +174,7 @@ TEST_F(SnapToolTest, DamagedPicturesGiveTheNearestPictureThatDecodesOrAClearFail
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
         if (c.frame < 0) {
             EXPECT_NE(result.exitCode, 0);
-            EXPECT_NE(result.output.find("no picture of title 1 near 0:00:00.5 could be decoded"), std::string::npos)
+            EXPECT_NE(result.output.find("no picture of title 1 near 0:00:00.5 could be read and decoded cleanly"), std::string::npos)
                 << result.output;
             EXPECT_FALSE(fs::exists(output));
             continue;

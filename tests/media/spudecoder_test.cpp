@@ -50,7 +50,7 @@ TEST(SpuDecoderTest, DecodesAreaFieldsColoursOpacitiesAndTimes)
     EXPECT_EQ(sub->top, 20);
     EXPECT_EQ(sub->width, 4);
     EXPECT_EQ(sub->height, 2);
-    EXPECT_EQ(sub->codes, (std::vector<uint8_t> { 1, 1, 3, 3, 2, 2, 2, 2 }));
+    EXPECT_EQ(sub->codes(), (std::vector<uint8_t> { 1, 1, 3, 3, 2, 2, 2, 2 }));
     EXPECT_EQ(sub->colour, (std::array<uint8_t, 4> { 0, 7, 5, 10 }));
     EXPECT_EQ(sub->alpha, (std::array<uint8_t, 4> { 0, 15, 8, 15 }));
     EXPECT_EQ(sub->start, 0);
@@ -68,6 +68,41 @@ TEST(SpuDecoderTest, TruncatedUnitsAreRejectedWithoutReadingPastTheirEnd)
         const std::vector<uint8_t> part(unit.begin(), unit.begin() + std::ptrdiff_t(length));
         EXPECT_FALSE(decodeSubpicture(part.data(), part.size())) << length;
     }
+}
+
+TEST(SpuDecoderTest, AreasBeyondTheVideoFrameAreRefused)
+{
+    // Area bytes: x1 (12 bits), x2 (12 bits), y1, y2.
+    struct Case
+    {
+        std::array<uint8_t, 6> area;
+        bool accepted;
+    } cases[] = {
+        { { 0x00, 0x02, 0xcf, 0x00, 0x02, 0x3f }, true }, // 0..719 x 0..575: the whole PAL frame
+        { { 0x00, 0x02, 0xd0, 0x00, 0x00, 0x01 }, false }, // x2 = 720
+        { { 0x00, 0x00, 0x03, 0x00, 0x02, 0x40 }, false }, // y2 = 576
+        { { 0x00, 0x0f, 0xff, 0x00, 0x0f, 0xff }, false }, // 4096 x 4096, as crafted units claim
+    };
+    for (const Case &c : cases) {
+        auto unit = sampleUnit();
+        std::copy(c.area.begin(), c.area.end(), unit.begin() + 18);
+        const auto sub = decodeSubpicture(unit.data(), unit.size());
+        EXPECT_EQ(bool(sub), c.accepted) << int(c.area[2]) << " " << int(c.area[5]);
+        if (sub) {
+            EXPECT_EQ(sub->codes().size(), size_t(720 * 576));
+        }
+    }
+}
+
+TEST(SpuDecoderTest, ControlSequencesPointingBackEndTheWalk)
+{
+    auto unit = sampleUnit();
+    // The second sequence names the first again instead of itself.
+    unit[34] = 0x07;
+    const auto sub = decodeSubpicture(unit.data(), unit.size());
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(sub->end, 50 * 1024);
+    EXPECT_EQ(sub->width, 4);
 }
 
 TEST(SpuDecoderTest, AssemblerJoinsPacketsAndRestartsOnANewTimestamp)

@@ -16,6 +16,9 @@
 #                  (angle 2 carries title code 12), title 2 (2 s) with French sound only
 # OUTDIR/scrambled/ a copy of pal/ whose sound and picture packs are marked scrambled, as copy
 #                  protection marks them (made when stillmark-scramblemark lies beside FRAMEGEN)
+# OUTDIR/damaged/RECIPE/ copies of pal/ (langs/ for recipes on title set 2) damaged by one
+#                  recipe of stillmark-damagedisc each: crafted navigation tables, flipped bits,
+#                  a truncated VOB, zeroed NAV packs (made when the tool lies beside FRAMEGEN)
 # OUTDIR/long/     only with STILLMARK_LONG_DISC=1: PAL, one 10-minute title, a chapter a minute
 #
 # Every frame carries its frame number within the title and the title number as a block code
@@ -49,7 +52,14 @@ flock 9
 
 scramblemark=$(dirname "$framegen")/stillmark-scramblemark
 [[ -x $scramblemark ]] || scramblemark=
+damagedisc=$(dirname "$framegen")/stillmark-damagedisc
+[[ -x $damagedisc ]] || damagedisc=
 stamp=$( (cat "${BASH_SOURCE[0]}" "$framegen" ${scramblemark:+"$scramblemark"}) | sha256sum | cut -d' ' -f1)
+
+# Recipes of stillmark-damagedisc that damage title set 2, made on langs/; the others on pal/.
+damage_on_langs=(chain-past-table cells-past-table reserved-video-format)
+damage_on_pal=(title-table-past-end first-play-commands program-map-zero program-map-falling cell-time-ff
+    cell-time-99h title-set-out-of-range chapters-beyond-set flip-bits truncate zero-nav)
 
 # A run that was killed leaves its work folder behind; under the lock nobody else uses one.
 rm -rf "$outdir"/.work.*
@@ -368,6 +378,30 @@ if is_current "$outdir/.stamp" && [[ -d $outdir/pal/VIDEO_TS && -d $outdir/ntsc/
 else
     make_default_set
     echo "test discs written to $outdir"
+fi
+
+# The damaged copies are quick to make and follow the sound discs: a stamp of their own.
+make_damaged_discs() {
+    mkdir "$work/damaged"
+    local recipe source
+    for recipe in "${damage_on_langs[@]}" "${damage_on_pal[@]}"; do
+        source=pal
+        [[ " ${damage_on_langs[*]} " == *" $recipe "* ]] && source=langs
+        cp -r "$outdir/$source" "$work/damaged/$recipe"
+        logged "$damagedisc" "$recipe" "$work/damaged/$recipe/VIDEO_TS"
+    done
+    echo "$damaged_stamp" >"$work/damaged/.stamp"
+}
+
+if [[ -n $damagedisc ]]; then
+    damaged_stamp=$( (echo "$stamp"; cat "$damagedisc") | sha256sum | cut -d' ' -f1)
+    if [[ -f $outdir/damaged/.stamp && $(cat "$outdir/damaged/.stamp") == "$damaged_stamp" ]]; then
+        echo "damaged test discs in $outdir/damaged are up to date"
+    else
+        make_damaged_discs
+        publish damaged
+        echo "damaged test discs written to $outdir/damaged"
+    fi
 fi
 
 if [[ ${STILLMARK_LONG_DISC:-0} == 1 ]]; then
