@@ -189,6 +189,27 @@ TEST_F(SnapBatchTest, SheetsLayEvenlySpacedThumbnailsOutInAGrid)
     }
 }
 
+TEST_F(SnapBatchTest, ASheetTooLargeForMemoryOrItsTypeIsRefusedBeforeAnyFrameIsRead)
+{
+    const struct
+    {
+        const char *arguments;
+        const char *file;
+        const char *says;
+    } cases[] = {
+        { "--sheet 20x20 --width 720", "sheet.png", "14568 x 12128 pixels is too large" },
+        { "--sheet 50x1 --width 720", "sheet.pdf", "cannot be written as PDF" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const fs::path out = dir / c.file;
+        const Result result = runSnap(disc("pal") + " --title 1 " + c.arguments + " -o " + out.string());
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_NE(result.output.find(c.says), std::string::npos) << result.output;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
 TEST_F(SnapBatchTest, DiscAspectResizesToTheTitlesDisplayShapeAndInfoNamesIt)
 {
     struct Case

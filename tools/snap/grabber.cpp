@@ -47,9 +47,9 @@ std::shared_ptr<const media::VideoFrame> FrameGrabber::landed(
             error = std::string("the disc is encrypted and no decryption library is installed (Debian: install the "
                                 "package ")
                 + media::DecryptionPackage + ")";
-        else if (accepted && m_engine.GetStatistics().framesDecoded == 0)
+        else if (accepted)
             error = "no picture of title " + std::to_string(title) + " near " + where
-                + " could be decoded (the disc is damaged there)";
+                + " could be read and decoded cleanly (the disc is damaged there)";
         else
             error = "could not reach " + where + " in title " + std::to_string(title);
         return nullptr;

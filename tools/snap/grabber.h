@@ -19,6 +19,8 @@ public:
     const media::DiscInfo &disc() const { return *m_info; }
     /// The disc's data came scrambled and cannot be descrambled here.
     bool scrambled() const { return m_engine.DiscScrambled(); }
+    /// The disc's navigation data is damaged: open refused it.
+    bool damaged() const { return m_engine.DiscOpened() == media::DiscStatus::Damaged; }
 
     /// The frame `frame` of title `title` exactly, or null with a message that names the
     /// time as `timeText`.

@@ -41,10 +41,13 @@ int printInfo(const std::string &path)
 {
     using namespace media;
     std::string error;
-    const auto info = ReadDiscInfo(path, &error);
+    bool damaged = false;
+    const auto info = ReadDiscInfo(path, &error, &damaged);
     if (!info) {
-        std::fprintf(stderr, "stillmark-snap: no DVD-Video was found at %s (%s)\n", path.c_str(), error.c_str());
-        return 1;
+        std::fprintf(stderr, "stillmark-snap: %s %s (%s)\n",
+            damaged ? "the disc's navigation data is damaged at" : "no DVD-Video was found at", path.c_str(),
+            error.c_str());
+        return damaged ? 4 : 1;
     }
     std::string out = "{\n  \"path\": " + jsonString(path) + ",\n  \"titles\": [";
     for (size_t t = 0; t < info->titles.size(); ++t) {
@@ -52,6 +55,7 @@ int printInfo(const std::string &path)
         out += t ? ",\n" : "\n";
         out += "    {\"title\": " + std::to_string(title.number) + ", \"fps\": " + std::to_string(title.framesPerSecond)
             + ", \"width\": " + std::to_string(title.width) + ", \"height\": " + std::to_string(title.height)
+            + (title.damaged() ? ", \"damaged\": " + jsonString(title.damage) : std::string())
             + ", \"aspect\": " + jsonString(title.displayAspect == DisplayAspect::SixteenByNine ? "16:9" : "4:3")
             + ", \"frames\": " + std::to_string(title.lengthFrames)
             + ", \"length\": " + seconds(title.lengthFrames, title.framesPerSecond) + ", \"time\": "

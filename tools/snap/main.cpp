@@ -39,13 +39,18 @@ int run(const Options &options)
         return fail(2, error);
     FrameGrabber grabber;
     if (!grabber.open(options.disc, options.deinterlace, error))
-        return fail(1, error);
+        return grabber.damaged() ? fail(4, "the navigation data of the disc at " + options.disc + " is damaged")
+                                 : fail(1, error);
     const auto &titles = grabber.disc().titles;
     if (size_t(options.title) > titles.size())
         return fail(1,
             "the disc has no title " + std::to_string(options.title) + " (it has " + std::to_string(titles.size())
                 + ")");
     const media::TitleInfo &title = titles[size_t(options.title - 1)];
+    if (title.damaged())
+        return fail(4,
+            "the disc's navigation data is damaged in title " + std::to_string(options.title) + " (" + title.damage
+                + ")");
     std::vector<PlannedFrame> frames;
     if (!planFrames(options, title, frames, error))
         return fail(1, error);
@@ -69,19 +74,29 @@ int run(const Options &options)
     };
 
     if (options.mode == Options::Mode::Sheet) {
-        std::vector<SheetCell> cells;
-        for (const PlannedFrame &planned : frames) {
-            const PickedFrame picked = take(planned, positionText(planned.milliseconds, ':'));
+        // The sheet's size is known before any frame is read: one too large is refused at once.
+        const int width = options.thumbnailWidth;
+        const int storedWidth = title.width > 0 ? title.width : 720;
+        const int storedHeight = title.height > 0 ? title.height : (title.framesPerSecond == 30 ? 480 : 576);
+        const int height = aspect ? displayHeight(width, *aspect)
+                                  : std::max(1, int(std::lround(double(width) * storedHeight / storedWidth)));
+        const auto [sheetWidth, sheetHeight] = sheetSize(options.sheetColumns, options.sheetRows, width, height);
+        if (sheetWidth * sheetHeight > MaxSheetPixels)
+            return fail(2,
+                "a sheet of " + std::to_string(sheetWidth) + " x " + std::to_string(sheetHeight)
+                    + " pixels is too large (at most " + std::to_string(MaxSheetPixels / 1'000'000)
+                    + " million); give fewer columns or rows, or a smaller --width");
+        if (std::string refusal = sizeRefusal(options.output, int(sheetWidth), int(sheetHeight)); !refusal.empty())
+            return fail(2, refusal);
+        SheetCanvas sheet(options.sheetColumns, options.sheetRows, width, height);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const PickedFrame picked = take(frames[i], positionText(frames[i].milliseconds, ':'));
             if (!picked.picture)
                 return fail(grabber.scrambled() ? 3 : 1, error);
-            const RgbImage full = pictureOf(*picked.picture, nullptr);
-            const int width = options.thumbnailWidth;
-            const int height = aspect ? displayHeight(width, *aspect)
-                                      : std::max(1, int(std::lround(double(width) * full.height / full.width)));
-            cells.push_back({ resample(full, width, height), positionText(millisecondsOf(planned, picked), ':') });
+            sheet.place(i, resample(pictureOf(*picked.picture, nullptr), width, height),
+                positionText(millisecondsOf(frames[i], picked), ':'));
         }
-        if (!writePicture(composeSheet(cells, options.sheetColumns, options.sheetRows), options.output,
-                sourceOf(std::nullopt), error))
+        if (!writePicture(sheet.picture(), options.output, sourceOf(std::nullopt), error))
             return fail(1, error);
         return 0;
     }

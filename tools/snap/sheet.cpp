@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "errors.h"
+#include "imageformats.h"
+
 namespace stillmark::snap
 {
 
@@ -78,30 +81,60 @@ void drawText(RgbImage &image, int x, int y, const std::string &text, int scale,
     }
 }
 
-RgbImage composeSheet(const std::vector<SheetCell> &cells, int columns, int rows)
+std::pair<int64_t, int64_t> sheetSize(int columns, int rows, int thumbWidth, int thumbHeight)
 {
     using namespace sheetlayout;
-    const int thumbWidth = cells.empty() ? 0 : cells.front().thumbnail.width;
-    const int thumbHeight = cells.empty() ? 0 : cells.front().thumbnail.height;
-    const int cellHeight = thumbHeight + labelBand;
-    RgbImage sheet;
-    sheet.width = columns * thumbWidth + (columns + 1) * margin;
-    sheet.height = rows * cellHeight + (rows + 1) * margin;
-    sheet.rgb.resize(size_t(sheet.width) * size_t(sheet.height) * 3);
-    fill(sheet, 0, 0, sheet.width, sheet.height, background);
-    for (size_t i = 0; i < cells.size() && i < size_t(columns) * size_t(rows); ++i) {
-        const SheetCell &cell = cells[i];
-        const int left = margin + int(i % size_t(columns)) * (thumbWidth + margin);
-        const int top = margin + int(i / size_t(columns)) * (cellHeight + margin);
-        const int copyWidth = std::min(cell.thumbnail.width, thumbWidth);
-        for (int y = 0; y < std::min(cell.thumbnail.height, thumbHeight); ++y)
-            std::memcpy(sheet.rgb.data() + (size_t(top + y) * size_t(sheet.width) + size_t(left)) * 3,
-                cell.thumbnail.row(y), size_t(copyWidth) * 3);
-        const int textTop = top + thumbHeight + (labelBand - glyphHeight * glyphScale) / 2;
-        drawText(
-            sheet, left + (thumbWidth - textWidth(cell.label, glyphScale)) / 2, textTop, cell.label, glyphScale, ink);
+    return { int64_t(columns) * thumbWidth + int64_t(columns + 1) * margin,
+        int64_t(rows) * (thumbHeight + labelBand) + int64_t(rows + 1) * margin };
+}
+
+std::string sizeRefusal(const std::string &path, int width, int height)
+{
+    const ImageFormat &format = formatForPath(path);
+    for (const auto &[w, h] : { std::pair { width, 1 }, std::pair { 1, height } }) {
+        RgbImage probe;
+        probe.width = w;
+        probe.height = h;
+        probe.rgb.assign(size_t(w) * size_t(h) * 3, 0);
+        try {
+            encodeImage(probe, format);
+        } catch (const InvalidArgument &) {
+            return "a sheet of " + std::to_string(width) + " x " + std::to_string(height)
+                + " pixels cannot be written as " + std::string(format.name)
+                + "; give fewer columns or rows, or a smaller --width";
+        } catch (const std::exception &) {
+            // Only the size is in question here; any other trouble shows when the sheet is written.
+        }
     }
-    return sheet;
+    return {};
+}
+
+SheetCanvas::SheetCanvas(int columns, int rows, int thumbWidth, int thumbHeight)
+    : m_columns(columns)
+    , m_rows(rows)
+    , m_thumbWidth(thumbWidth)
+    , m_thumbHeight(thumbHeight)
+{
+    const auto [width, height] = sheetSize(columns, rows, thumbWidth, thumbHeight);
+    m_sheet.width = int(width);
+    m_sheet.height = int(height);
+    m_sheet.rgb.resize(size_t(width) * size_t(height) * 3);
+    fill(m_sheet, 0, 0, m_sheet.width, m_sheet.height, background);
+}
+
+void SheetCanvas::place(size_t index, const RgbImage &thumbnail, const std::string &label)
+{
+    using namespace sheetlayout;
+    if (index >= size_t(m_columns) * size_t(m_rows))
+        return;
+    const int left = margin + int(index % size_t(m_columns)) * (m_thumbWidth + margin);
+    const int top = margin + int(index / size_t(m_columns)) * (m_thumbHeight + labelBand + margin);
+    const int copyWidth = std::min(thumbnail.width, m_thumbWidth);
+    for (int y = 0; y < std::min(thumbnail.height, m_thumbHeight); ++y)
+        std::memcpy(m_sheet.rgb.data() + (size_t(top + y) * size_t(m_sheet.width) + size_t(left)) * 3, thumbnail.row(y),
+            size_t(copyWidth) * 3);
+    const int textTop = top + m_thumbHeight + (labelBand - glyphHeight * glyphScale) / 2;
+    drawText(m_sheet, left + (m_thumbWidth - textWidth(label, glyphScale)) / 2, textTop, label, glyphScale, ink);
 }
 
 } // namespace stillmark::snap

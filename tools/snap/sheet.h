@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rgbimage.h"
@@ -19,16 +21,37 @@ inline constexpr int labelBand = 22;
 inline constexpr int glyphScale = 2;
 } // namespace sheetlayout
 
-/// One cell of a sheet: a thumbnail and the text under it (digits, ':' and '.').
-struct SheetCell
-{
-    RgbImage thumbnail;
-    std::string label;
-};
+/// The largest sheet made, in pixels: with its encoded file beside it in memory, about 200 MB.
+inline constexpr int64_t MaxSheetPixels = 24'000'000;
 
-/// The cells, all thumbnails of one size, laid out row by row in `columns` columns on a plain
-/// background. Cells missing at the end of the last row stay empty.
-RgbImage composeSheet(const std::vector<SheetCell> &cells, int columns, int rows);
+/// Width and height of a sheet of `columns` x `rows` thumbnails of the given size.
+std::pair<int64_t, int64_t> sheetSize(int columns, int rows, int thumbWidth, int thumbHeight);
+
+/// Why the image type `path` names cannot hold a sheet of this size, or empty when it can;
+/// asked of the type's own writer with a picture one pixel thin, so it costs nothing.
+std::string sizeRefusal(const std::string &path, int width, int height);
+
+/**
+ * A contact sheet filled as its frames come, so no thumbnail is kept: cells of one size laid
+ * out row by row in `columns` columns on a plain background, each with its text (digits, ':'
+ * and '.') below. Cells never placed stay empty.
+ */
+class SheetCanvas
+{
+public:
+    SheetCanvas(int columns, int rows, int thumbWidth, int thumbHeight);
+
+    /// Puts the `index`th cell (0-based, row by row) in place; a larger thumbnail is cut.
+    void place(size_t index, const RgbImage &thumbnail, const std::string &label);
+    const RgbImage &picture() const { return m_sheet; }
+
+private:
+    int m_columns;
+    int m_rows;
+    int m_thumbWidth;
+    int m_thumbHeight;
+    RgbImage m_sheet;
+};
 
 /// Draws `text` with the tool's own 5x7 font, its top left corner at (x, y); characters
 /// outside digits, ':' and '.' leave a gap. Clipped to the picture.
