@@ -83,7 +83,7 @@ void writeAll(int fd, std::span<const uint8_t> bytes, const std::string &path)
     }
 }
 
-void replaceFile(const std::string &path, std::span<const uint8_t> bytes)
+void replaceFile(const std::string &path, std::span<const uint8_t> bytes, bool durable)
 {
     const std::string target = resolveLink(path);
     std::string tempPath;
@@ -104,7 +104,7 @@ void replaceFile(const std::string &path, std::span<const uint8_t> bytes)
     }
     // Without the sync a crash soon after the rename could leave an empty file where the
     // old picture was.
-    if (fsync(fd) != 0)
+    if (durable && fsync(fd) != 0)
         error = errno;
     if (close(fd) != 0 && error == 0)
         error = errno;

@@ -127,7 +127,7 @@ void writeImage(const RgbImage &image, const std::string &path, const WriteOptio
     } catch (const RuntimeError &error) {
         throw RuntimeError("Cannot save \"" + path + "\": " + error.message());
     }
-    replaceFile(path, bytes);
+    replaceFile(path, bytes, options.durable);
 }
 }
 

@@ -28,6 +28,9 @@ struct WriteOptions
     /// Where the picture comes from, recorded in the file where its type can hold it; nothing
     /// is recorded without it.
     std::optional<StillSource> source;
+    /// Each file flushed to disk before it takes its name; a batch turns this off and syncs
+    /// once at its end.
+    bool durable = true;
 };
 
 inline constexpr WriteOptions defaultWriteOptions {};

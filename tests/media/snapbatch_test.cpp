@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -186,6 +190,50 @@ TEST_F(SnapBatchTest, SheetsLayEvenlySpacedThumbnailsOutInAGrid)
                     ink = rgb[(size_t(y) * size_t(width) + size_t(x)) * 3] > 200;
             EXPECT_TRUE(ink);
         }
+    }
+}
+
+TEST_F(SnapBatchTest, ABatchStoppedHalfWayLeavesOnlyWholeFiles)
+{
+    // Interrupted, it finishes the files begun and cleans up; killed, the files already named
+    // are whole all the same (a file takes its name only once written).
+    for (const int signal : { SIGTERM, SIGKILL }) {
+        SCOPED_TRACE(signal);
+        clear();
+        const std::string snap = STILLMARK_BIN_DIR "/stillmark-snap";
+        const std::string discPath = disc("pal");
+        const std::string pattern = (dir / "f%03n.ppm").string();
+        std::vector<std::string> words { snap, discPath, "--title", "1", "--every", "0.04", "-o", pattern };
+        std::vector<char *> argv;
+        for (std::string &word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, snap.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (written().size() < 20 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (signal == SIGTERM) {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 130);
+        }
+        int whole = 0;
+        for (const std::string &name : written()) {
+            SCOPED_TRACE(name);
+            if (name.rfind(".stillmark-", 0) == 0) {
+                EXPECT_EQ(signal, SIGKILL) << "an interrupted batch removes its temporary files";
+                continue;
+            }
+            const auto code = snaprun::frameCodeOf(dir / name);
+            ASSERT_TRUE(code) << "a named file is whole";
+            EXPECT_EQ(code->frame, std::stoi(name.substr(1, 3)) - 1);
+            ++whole;
+        }
+        EXPECT_GE(whole, 20);
+        EXPECT_LT(whole, 250) << "stopped before the end";
     }
 }
 

@@ -3,12 +3,15 @@
 // or what a still records of where it came from.
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batchplan.h"
+#include "batchwriter.h"
 #include "grabber.h"
 #include "info.h"
 #include "largepages.h"
@@ -25,6 +28,28 @@ using namespace stillmark::snap;
 
 namespace
 {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+void onStopSignal(int signal)
+{
+    stopSignal = signal;
+}
+
+/// Interrupt and terminate stop a batch between frames instead of killing it mid-file.
+void watchForStop()
+{
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool stopRequested()
+{
+    return stopSignal != 0;
+}
 
 int fail(int code, const std::string &message)
 {
@@ -105,7 +130,14 @@ int run(const Options &options)
     std::vector<std::string> names { options.output };
     if (batch && !nameFrames(options.output, title, frames, names, error))
         return fail(2, error);
-    for (size_t i = 0; i < frames.size(); ++i) {
+    // A batch writes on every core while the next frames are read; a stop asked for half-way
+    // ends it with the files begun, all whole.
+    std::optional<BatchWriter> writer;
+    if (batch) {
+        writer.emplace(std::max(1u, std::thread::hardware_concurrency()));
+        watchForStop();
+    }
+    for (size_t i = 0; i < frames.size() && !stopRequested(); ++i) {
         const std::string time = batch ? positionText(frames[i].milliseconds, ':') : options.times.front().text;
         const PickedFrame picked = take(frames[i], time);
         if (!picked.picture)
@@ -119,9 +151,18 @@ int run(const Options &options)
             if (!expandPattern(options.output, fields, name, error))
                 return fail(2, error);
         }
-        if (!writePicture(pictureOf(*picked.picture, aspect), name, sourceOf(picked.frame), error))
+        if (writer) {
+            if (!writer->add(picked.picture, aspect ? std::optional(*aspect) : std::nullopt, name,
+                    sourceOf(picked.frame), error))
+                return fail(1, error);
+        } else if (!writePicture(pictureOf(*picked.picture, aspect), name, sourceOf(picked.frame), error)) {
             return fail(1, error);
+        }
     }
+    if (writer && !writer->finish(error))
+        return fail(1, error);
+    if (stopRequested())
+        return fail(130, "stopped; the files written so far are complete");
     return 0;
 }
 

@@ -27,9 +27,9 @@ StillSource stillSourceOf(
     const media::DiscInfo &disc, const media::TitleInfo &title, std::optional<int64_t> frame, bool deinterlaced);
 
 /// Writes the picture to `path` in the format its extension names, recording `source` where
-/// the type can hold it. False with a message in `error` when the type is unknown or writing
-/// fails.
-bool writePicture(
-    const RgbImage &image, const std::string &path, const std::optional<StillSource> &source, std::string &error);
+/// the type can hold it; `durable` flushes the file to disk before it takes its name. False
+/// with a message in `error` when the type is unknown or writing fails.
+bool writePicture(const RgbImage &image, const std::string &path, const std::optional<StillSource> &source,
+    std::string &error, bool durable = true);
 
 } // namespace stillmark::snap

@@ -51,14 +51,15 @@ StillSource stillSourceOf(
     return source;
 }
 
-bool writePicture(
-    const RgbImage &image, const std::string &path, const std::optional<StillSource> &source, std::string &error)
+bool writePicture(const RgbImage &image, const std::string &path, const std::optional<StillSource> &source,
+    std::string &error, bool durable)
 {
     if (!knowsImageType(path, error))
         return false;
     try {
         WriteOptions options;
         options.source = source;
+        options.durable = durable;
         writeImage(image, path, options);
         return true;
     } catch (const std::exception &e) {
