@@ -2,9 +2,12 @@
 // files (one, a batch, or a contact sheet), through the same engine the program plays with;
 // or what a still records of where it came from.
 
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -88,11 +91,14 @@ int run(const Options &options)
     };
 
     // The frame written for a planned one: itself, or with --sharpest the sharpest near it.
-    auto take = [&](const PlannedFrame &planned, const std::string &time) -> PickedFrame {
+    auto takeWith = [&](FrameGrabber &from, const PlannedFrame &planned, const std::string &time,
+                        std::string &failure) -> PickedFrame {
         if (options.sharpest == 0)
-            return { grabber.grab(options.title, planned.frame, time, error), planned.frame };
-        return grabSharpest(grabber, options.title, planned.frame, title.lengthFrames, options.sharpest, time, error);
+            return { from.grab(options.title, planned.frame, time, failure), planned.frame };
+        return grabSharpest(from, options.title, planned.frame, title.lengthFrames, options.sharpest, time, failure);
     };
+    auto take
+        = [&](const PlannedFrame &planned, const std::string &time) { return takeWith(grabber, planned, time, error); };
     // Where the frame written lies: the time asked for names it, unless another frame was chosen.
     auto millisecondsOf = [&](const PlannedFrame &planned, const PickedFrame &picked) {
         return options.sharpest == 0 ? planned.milliseconds : picked.frame * 1000 / title.framesPerSecond;
@@ -130,37 +136,85 @@ int run(const Options &options)
     std::vector<std::string> names { options.output };
     if (batch && !nameFrames(options.output, title, frames, names, error))
         return fail(2, error);
-    // A batch writes on every core while the next frames are read; a stop asked for half-way
-    // ends it with the files begun, all whole.
-    std::optional<BatchWriter> writer;
-    if (batch) {
-        writer.emplace(std::max(1u, std::thread::hardware_concurrency()));
-        watchForStop();
-    }
-    for (size_t i = 0; i < frames.size() && !stopRequested(); ++i) {
-        const std::string time = batch ? positionText(frames[i].milliseconds, ':') : options.times.front().text;
-        const PickedFrame picked = take(frames[i], time);
+    if (!batch) {
+        const PickedFrame picked = take(frames.front(), options.times.front().text);
         if (!picked.picture)
             return fail(grabber.scrambled() ? 3 : 1, error);
-        std::string name = names[i];
-        if (batch && options.sharpest > 0) {
-            // Only %p moves with the frame chosen: names the pattern keeps apart for different
-            // frames stay apart, and two picks of one frame write the same picture.
-            NameFields fields = batchFields(title, frames, i);
-            fields.milliseconds = millisecondsOf(frames[i], picked);
-            if (!expandPattern(options.output, fields, name, error))
-                return fail(2, error);
-        }
-        if (writer) {
-            if (!writer->add(picked.picture, aspect ? std::optional(*aspect) : std::nullopt, name,
-                    sourceOf(picked.frame), error))
-                return fail(1, error);
-        } else if (!writePicture(pictureOf(*picked.picture, aspect), name, sourceOf(picked.frame), error)) {
+        if (!writePicture(pictureOf(*picked.picture, aspect), names.front(), sourceOf(picked.frame), error))
             return fail(1, error);
-        }
+        return 0;
     }
-    if (writer && !writer->finish(error))
-        return fail(1, error);
+
+    // A batch reads its frames with one engine per core (each decodes a share of the frames,
+    // in order) and writes on every core while the next frames are read; a stop asked for
+    // half-way ends it with the files begun, all whole. A drive reads with one engine: two
+    // would make its head jump between their places.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::error_code ignored;
+    const bool drive = std::filesystem::is_block_file(options.disc, ignored);
+    const size_t readers = drive ? 1 : std::min<size_t>({ cores, 4, std::max<size_t>(1, frames.size() / 16) });
+    BatchWriter writer(cores);
+    watchForStop();
+    std::vector<std::unique_ptr<FrameGrabber>> extra;
+    for (size_t k = 1; k < readers; ++k) {
+        auto more = std::make_unique<FrameGrabber>();
+        std::string unused;
+        if (!more->open(options.disc, options.deinterlace, unused))
+            break;
+        extra.push_back(std::move(more));
+    }
+    std::mutex failureMutex;
+    int failureStatus = 0;
+    std::atomic<bool> failed = false;
+    auto readShare = [&](FrameGrabber &from, size_t begin, size_t end) {
+        std::string failure;
+        int status = 0;
+        for (size_t i = begin; i < end && !stopRequested() && !failed; ++i) {
+            const PickedFrame picked = takeWith(from, frames[i], positionText(frames[i].milliseconds, ':'), failure);
+            if (!picked.picture) {
+                status = from.scrambled() ? 3 : 1;
+                break;
+            }
+            std::string name = names[i];
+            if (options.sharpest > 0) {
+                // Only %p moves with the frame chosen: names the pattern keeps apart for different
+                // frames stay apart, and two picks of one frame write the same picture.
+                NameFields fields = batchFields(title, frames, i);
+                fields.milliseconds = millisecondsOf(frames[i], picked);
+                if (!expandPattern(options.output, fields, name, failure)) {
+                    status = 2;
+                    break;
+                }
+            }
+            if (!writer.add(picked.picture, aspect ? std::optional(*aspect) : std::nullopt, name,
+                    sourceOf(picked.frame), failure)) {
+                status = 1;
+                break;
+            }
+        }
+        if (status != 0) {
+            std::lock_guard lock(failureMutex);
+            // The first failure is the one reported; the other shares stop at their next frame.
+            if (!failed.exchange(true)) {
+                failureStatus = status;
+                error = failure;
+            }
+        }
+    };
+    const size_t shares = extra.size() + 1;
+    std::vector<std::thread> threads;
+    for (size_t k = 1; k < shares; ++k)
+        threads.emplace_back(
+            readShare, std::ref(*extra[k - 1]), frames.size() * k / shares, frames.size() * (k + 1) / shares);
+    readShare(grabber, 0, frames.size() / shares);
+    for (std::thread &thread : threads)
+        thread.join();
+    std::string writeFailure;
+    const bool written = writer.finish(writeFailure);
+    if (failed)
+        return fail(failureStatus, error);
+    if (!written)
+        return fail(1, writeFailure);
     if (stopRequested())
         return fail(130, "stopped; the files written so far are complete");
     return 0;
