@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Dense work side by side with ffmpeg, in one run, as ratios: a batch of 600 frames, the cold
+# single still, the bytes a still reads, the libraries stillmark-snap maps and the memory of
+# large contact sheets.
+#
+#   run_scale_bench.sh BUILD_DIR [DISC_DIR]
+#
+# BUILD_DIR holds bin/stillmark-snap and bin/stillmark-framegen (a Release build); the
+# 10-minute test disc is made into DISC_DIR (default BUILD_DIR/benchdiscs) when missing.
+set -euo pipefail
+
+BENCH_TOOLS=(hyperfine ffmpeg python3 strace)
+# shellcheck source=common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+bench_setup "$0" "$@"
+snap=$bin/stillmark-snap
+mkdir -p "$work/snap" "$work/ff"
+
+echo "== 1. 600 frames one second apart (stillmark-snap --every 1, exact) against ffmpeg -vf fps=1"
+hyperfine --style basic --warmup 1 --runs 3 --export-json "$work/batch.json" \
+    --prepare "rm -f $work/snap/* $work/ff/*" \
+    -n stillmark-snap "$snap $long --title 1 --every 1 -o $work/snap/%03n.ppm" \
+    -n "ffmpeg fps=1" "ffmpeg -v error -nostdin -y -i '$vobs' -vf fps=1 $work/ff/%03d.ppm"
+echo "RATIO batch snap/ffmpeg = $(ratio "$(mean "$work/batch.json" 0)" "$(mean "$work/batch.json" 1)") (goal <= 0.35)"
+/usr/bin/time -f "stillmark-snap batch: %e s wall, %P CPU, %M KB peak" \
+    "$snap" "$long" --title 1 --every 1 -o "$work/snap/%03n.ppm"
+
+echo "== 2. One cold still at 4:00.13 against ffmpeg -ss"
+hyperfine --style basic --warmup 2 --runs 20 --export-json "$work/cold.json" \
+    -n stillmark-snap "$snap $long --title 1 --time 4:00.52 -o $work/one.ppm" \
+    -n "ffmpeg -ss" "ffmpeg -v error -nostdin -y -ss 240.52 -i '$vobs' -frames:v 1 $work/ff.ppm"
+echo "RATIO cold still snap/ffmpeg = $(ratio "$(mean "$work/cold.json" 0)" "$(mean "$work/cold.json" 1)") (goal <= 0.12)"
+
+echo "== 3. Bytes one still reads, by file"
+strace -f -e trace=openat,read,pread64 -o "$work/trace" "$snap" "$long" --title 1 --time 4:00.52 -o "$work/one.ppm"
+python3 - "$work/trace" <<'PY'
+import re, sys
+names, total = {}, {}
+for line in open(sys.argv[1]):
+    m = re.search(r'openat\(.*"([^"]+)".*= (\d+)$', line)
+    if m:
+        names[m.group(2)] = m.group(1)
+        continue
+    m = re.search(r'(?:read|pread64)\((\d+),.*= (\d+)$', line)
+    if m and 'VIDEO_TS' in names.get(m.group(1), ''):
+        name = names[m.group(1)].rsplit('/', 1)[1]
+        total[name] = total.get(name, 0) + int(m.group(2))
+for name, size in sorted(total.items()):
+    print(f"  {name}: {size // 1024} KB")
+vob = sum(v for k, v in total.items() if k.endswith('.VOB'))
+print(f"VOB bytes per still: {vob // 1024} KB (goal < 128 KB)")
+PY
+
+echo "== 4. Libraries stillmark-snap maps writing a PPM"
+"$snap" "$long" --title 1 --time 4:00 -o "$work/one.ppm" &
+sleep 0.05
+echo "  linked: $(ldd "$snap" | wc -l) (goal <= 15)"
+wait
+
+echo "== 5. Peak memory of contact sheets (20x20 at 720 is refused before any work)"
+for sheet in "20x20 --width 720" "20x20 --width 240" "7x6 --width 720"; do
+    for type in png bmp; do
+        /usr/bin/time -f "  --sheet $sheet .$type: %e s, %M KB peak, exit %x" \
+            "$snap" "$long" --title 1 --sheet $sheet -o "$work/sheet.$type" 2>&1 | grep -v '^stillmark-snap:' || true
+    done
+done
