@@ -83,7 +83,8 @@ int usage()
         "                    3 digits (any width), %%%% a percent sign. A pattern that gives two\n"
         "                    frames one name is refused before anything is written.\n"
         "Exit status: 0 done, 1 the disc, a frame or a file failed (also a still that records no\n"
-        "source), 2 a bad command line, 3 an encrypted disc that cannot be read.\n");
+        "source), 2 a bad command line or a sheet too large, 3 an encrypted disc that cannot be read,\n"
+        "4 damaged navigation data, 130 a batch stopped by an interrupt (its files are whole).\n");
     return 2;
 }
 
