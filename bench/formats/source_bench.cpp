@@ -17,25 +17,11 @@ const stillmark::RgbImage &frame()
     return picture;
 }
 
-stillmark::StillSource place()
-{
-    stillmark::StillSource source;
-    source.program = "Stillmark 1.0.0.0";
-    source.volumeLabel = "STILLMARK_PAL";
-    source.title = 1;
-    source.chapter = 2;
-    source.frameIndex = 2087;
-    source.framesPerSecond = 25;
-    source.displayAspect = "16:9";
-    source.deinterlaced = false;
-    return source;
-}
-
 // The step alone: the encoded file in, the file with the fields out.
 void addFields(benchmark::State &state, const stillmark::ImageFormat *format)
 {
     const std::vector<uint8_t> encoded = stillmark::encodeImage(frame(), *format);
-    const stillmark::StillSource source = place();
+    const stillmark::StillSource source = stillmark::test::filmPlace();
     for (auto _ : state) {
         auto file = stillmark::withSourceFields(encoded, *format, source);
         benchmark::DoNotOptimize(file.data());
@@ -46,7 +32,7 @@ void addFields(benchmark::State &state, const stillmark::ImageFormat *format)
 // What a TIFF's writer adds: the items and their XMP packet (the tags cost libtiff nothing).
 void xmpPacket(benchmark::State &state)
 {
-    const stillmark::StillSource source = place();
+    const stillmark::StillSource source = stillmark::test::filmPlace();
     for (auto _ : state) {
         const std::string packet = stillmark::sourceXmpPacket(stillmark::sourceFields(source));
         benchmark::DoNotOptimize(packet.data());
@@ -57,7 +43,7 @@ void encode(benchmark::State &state, const stillmark::ImageFormat *format, bool 
 {
     stillmark::WriteOptions options;
     if (withSource)
-        options.source = place();
+        options.source = stillmark::test::filmPlace();
     for (auto _ : state) {
         const auto file = stillmark::encodeImage(frame(), *format, options);
         benchmark::DoNotOptimize(file.data());

@@ -27,19 +27,7 @@ void PrintTo(const SourceField &field, std::ostream *os)
 
 namespace
 {
-StillSource filmPlace()
-{
-    StillSource source;
-    source.program = "Stillmark 1.0.0.0";
-    source.volumeLabel = "STILLMARK_PAL";
-    source.title = 1;
-    source.chapter = 2;
-    source.frameIndex = 2087;
-    source.framesPerSecond = 25;
-    source.displayAspect = "16:9";
-    source.deinterlaced = false;
-    return source;
-}
+using test::filmPlace;
 
 const SourceFields filmFields { { "Program", "Stillmark 1.0.0.0" }, { "Disc", "STILLMARK_PAL" }, { "Title", "1" },
     { "Chapter", "2" }, { "Time", "0:01:23.12" }, { "Frame", "2087" }, { "Display aspect", "16:9" },
@@ -119,13 +107,12 @@ void PrintTo(const SourceCase &c, std::ostream *os)
     *os << c.extension;
 }
 
-// exiv2 -pa: "key  type  count  value" a line.
-std::map<std::string, std::string> exiv2Items(const std::string &path)
+// The lines of a tool's output that `line` matches, as its first group -> its second.
+std::map<std::string, std::string> toolItems(const std::string &command, const std::regex &line)
 {
-    const test::ToolResult result = test::runTool("exiv2 -pa " + test::quoted(path));
+    const test::ToolResult result = test::runTool(command);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     std::map<std::string, std::string> items;
-    const std::regex line(R"((\S+)\s+\S+\s+\d+\s+(.*))");
     std::smatch match;
     std::size_t start = 0;
     while (start < result.output.size()) {
@@ -138,23 +125,16 @@ std::map<std::string, std::string> exiv2Items(const std::string &path)
     return items;
 }
 
+// exiv2 -pa: "key  type  count  value" a line.
+std::map<std::string, std::string> exiv2Items(const std::string &path)
+{
+    return toolItems("exiv2 -pa " + test::quoted(path), std::regex(R"((\S+)\s+\S+\s+\d+\s+(.*))"));
+}
+
 // pdfinfo: "Name:  value" a line.
 std::map<std::string, std::string> pdfinfoItems(const std::string &path)
 {
-    const test::ToolResult result = test::runTool("pdfinfo " + test::quoted(path));
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    std::map<std::string, std::string> items;
-    const std::regex line(R"(([A-Za-z ]+):\s+(.*))");
-    std::smatch match;
-    std::size_t start = 0;
-    while (start < result.output.size()) {
-        const std::size_t end = result.output.find('\n', start);
-        const std::string text = result.output.substr(start, end - start);
-        if (std::regex_match(text, match, line))
-            items[match[1].str()] = match[2].str();
-        start = end == std::string::npos ? result.output.size() : end + 1;
-    }
-    return items;
+    return toolItems("pdfinfo " + test::quoted(path), std::regex(R"(([A-Za-z ]+):\s+(.*))"));
 }
 
 std::vector<uint8_t> decodedPixels(const std::string &path)

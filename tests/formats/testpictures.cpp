@@ -81,4 +81,18 @@ double psnr(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
         return std::numeric_limits<double>::infinity();
     return 10 * std::log10(255.0 * 255.0 * a.size() / sum);
 }
+
+StillSource filmPlace()
+{
+    StillSource source;
+    source.program = "Stillmark 1.0.0.0";
+    source.volumeLabel = "STILLMARK_PAL";
+    source.title = 1;
+    source.chapter = 2;
+    source.frameIndex = 2087;
+    source.framesPerSecond = 25;
+    source.displayAspect = "16:9";
+    source.deinterlaced = false;
+    return source;
+}
 }

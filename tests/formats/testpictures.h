@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rgbimage.h"
+#include "stillsource.h"
 
 namespace stillmark::test
 {
@@ -13,6 +14,9 @@ RgbImage fewColourPicture(int width, int height);
 
 /// Only black and white pixels.
 RgbImage blackAndWhitePicture(int width, int height);
+
+/// The source of a still from a film: title 1, chapter 2, frame 2087 (0:01:23.12) at 16:9.
+StillSource filmPlace();
 
 /// Peak signal-to-noise ratio in dB over all samples; infinity when equal.
 double psnr(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b);
