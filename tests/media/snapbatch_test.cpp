@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -211,7 +212,11 @@ TEST_F(SnapBatchTest, ABatchStoppedHalfWayLeavesOnlyWholeFiles)
         pid_t pid = 0;
         ASSERT_EQ(posix_spawn(&pid, snap.c_str(), nullptr, nullptr, argv.data(), environ), 0);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (written().size() < 20 && std::chrono::steady_clock::now() < until)
+        const auto named = [&] {
+            const auto names = written();
+            return std::count_if(names.begin(), names.end(), [](const std::string &n) { return n[0] != '.'; });
+        };
+        while (named() < 20 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ::kill(pid, signal);
         int status = 0;

@@ -19,6 +19,7 @@
 #include "info.h"
 #include "largepages.h"
 #include "options.h"
+#include "probe.h"
 #include "resample.h"
 #include "sharpest.h"
 #include "sheet.h"
@@ -233,6 +234,8 @@ int main(int argc, char **argv)
         std::puts("stillmark-snap " STILLMARK_VERSION_TEXT);
         return 0;
     }
+    if (options.mode == Options::Mode::Probe)
+        return probeDisc(options.disc);
     if (options.mode == Options::Mode::Info)
         return printInfo(options.disc);
     if (options.mode == Options::Mode::ShowSource)

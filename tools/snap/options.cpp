@@ -138,6 +138,11 @@ bool parseOptions(const std::vector<std::string> &args, Options &options, std::s
         options.disc = args[1];
         return true;
     }
+    if (args.size() == 2 && args[0] == "--probe") {
+        options.mode = Options::Mode::Probe;
+        options.disc = args[1];
+        return true;
+    }
     if (args.size() == 2 && args[0] == "--show-source") {
         options.mode = Options::Mode::ShowSource;
         options.sourceFile = args[1];

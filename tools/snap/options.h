@@ -24,6 +24,8 @@ struct Options
         Info,
         /// --show-source FILE: what a still records of its source.
         ShowSource,
+        /// --probe DISC: the program's child that tries the disc's navigation before it is trusted.
+        Probe,
         Version,
         /// One --time: -o is a plain file name.
         Single,
