@@ -110,7 +110,9 @@ std::vector<uint8_t> encodeImage(const RgbImage &image, const ImageFormat &forma
             + std::to_string(expected) + ".");
     ByteBuffer out;
     format.encode(image, options, out);
-    if (options.source)
+    // Only the types Exiv2 fills need it: a writer records the source itself, or the type holds none.
+    if (options.source
+        && (format.sourceCarrier == SourceCarrier::ExifAndXmp || format.sourceCarrier == SourceCarrier::Xmp))
         return withSourceFields(out.takeBytes(), format, *options.source);
     return out.takeBytes();
 }
@@ -128,16 +130,5 @@ void writeImage(const RgbImage &image, const std::string &path, const WriteOptio
         throw RuntimeError("Cannot save \"" + path + "\": " + error.message());
     }
     replaceFile(path, bytes, options.durable);
-}
-}
-
-namespace stillmark::writers
-{
-void requireMaxSide(const RgbImage &image, int maxSide, std::string_view formatName)
-{
-    if (image.width > maxSide || image.height > maxSide)
-        throw InvalidArgument("A " + std::string(formatName) + " file holds at most " + std::to_string(maxSide) + " x "
-            + std::to_string(maxSide) + " pixels; the picture has " + std::to_string(image.width) + " x "
-            + std::to_string(image.height) + ".");
 }
 }

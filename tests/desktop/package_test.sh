@@ -50,6 +50,13 @@ for program in stillmark-snap stillmark; do
     output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root$prefix/bin/$program" --version 2>/dev/null)
     [ "$output" = "$program $version" ] || fail "the unpacked $program --version prints '$output'"
 done
+# The unpacked tool finds its writer modules from its own place.
+if [ -d "$build/testdiscs/pal/VIDEO_TS" ]; then
+    for type in jpg png pdf; do
+        "$root$prefix/bin/stillmark-snap" "$build/testdiscs/pal" --title 1 --time 0:01 -o "$work/still.$type" \
+            >"$work/snap.log" 2>&1 && [ -s "$work/still.$type" ] || fail "the unpacked tool cannot write .$type: $(cat "$work/snap.log")"
+    done
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "package: $(basename "$deb"), $(wc -l <"$work/packaged") files, Depends: $depends"

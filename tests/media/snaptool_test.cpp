@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -124,6 +125,34 @@ TEST_F(SnapToolTest, BadRequestsFailWithAMessageAndWriteNothing)
     EXPECT_NE(info.output.find("no DVD-Video was found"), std::string::npos);
 }
 
+TEST_F(SnapToolTest, AnImageTypesLibrariesAreLoadedOnlyWhenThatTypeIsWritten)
+{
+    // The dynamic loader names every library it maps; a PPM needs none of the codec libraries.
+    const struct
+    {
+        const char *type;
+        std::vector<std::string> loaded;
+        std::vector<std::string> notLoaded;
+    } cases[] = {
+        { "ppm", {}, { "libjpeg", "libpng", "libtiff", "libgif", "libopenjp2", "libcairo", "libexiv2" } },
+        { "jpg", { "libjpeg", "libexiv2" }, { "libtiff", "libgif", "libopenjp2", "libcairo" } },
+        { "pdf", { "libcairo" }, { "libjpeg", "libtiff", "libgif", "libopenjp2", "libexiv2" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        const fs::path out
+            = fs::temp_directory_path() / ("stillmark-lean-" + std::to_string(::getpid()) + "." + c.type);
+        const Result result = snaprun::finishSnap(
+            snaprun::startSnap(disc("pal") + " --title 1 --time 0:01 -o " + out.string(), "env LD_DEBUG=files"));
+        EXPECT_TRUE(fs::exists(out)) << result.output.substr(0, 2000);
+        for (const std::string &library : c.loaded)
+            EXPECT_NE(result.output.find("file=" + library), std::string::npos) << library << " is loaded";
+        for (const std::string &library : c.notLoaded)
+            EXPECT_EQ(result.output.find("file=" + library), std::string::npos) << library << " is not loaded";
+        fs::remove(out);
+    }
+}
+
 TEST_F(SnapToolTest, DamagedPicturesGiveTheNearestPictureThatDecodesOrAClearFailure)
 {
     const fs::path copy = fs::temp_directory_path() / ("stillmark-snap-damaged-" + std::to_string(::getpid()));
@@ -174,7 +203,8 @@ TEST_F(SnapToolTest, DamagedPicturesGiveTheNearestPictureThatDecodesOrAClearFail
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
         if (c.frame < 0) {
             EXPECT_NE(result.exitCode, 0);
-            EXPECT_NE(result.output.find("no picture of title 1 near 0:00:00.5 could be read and decoded cleanly"), std::string::npos)
+            EXPECT_NE(result.output.find("no picture of title 1 near 0:00:00.5 could be read and decoded cleanly"),
+                std::string::npos)
                 << result.output;
             EXPECT_FALSE(fs::exists(output));
             continue;
