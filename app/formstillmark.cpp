@@ -166,7 +166,7 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     // Every picture while paused or stepping; while playing the 500 ms poll is enough, and the
     // UI thread is spared a lookup per frame.
     connect(m_player, &PlaybackController::frameShown, this, [this] {
-        if (m_player->engine().State() != stillmark::media::GraphState::Running)
+        if (!m_player->running())
             UpdatePositionField();
     });
     // The window sees keys before its controls do.

@@ -33,7 +33,7 @@ public:
         frame.frameIndex = place.frameIndex;
         frame.framesPerSecond = place.framesPerSecond;
         // Scored on the frame as decoded: geometry would blend the fields it keeps apart.
-        if (const auto shown = m_window.Player().engine().CurrentFrame(); shown && !shown->isEmpty())
+        if (const auto shown = m_window.Player().shownFrame(); shown && !shown->isEmpty())
             frame.sharpness
                 = stillmark::media::fieldSharpness(shown->pixels.data(), shown->width, shown->height, shown->stride);
         return frame;

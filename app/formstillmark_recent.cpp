@@ -125,7 +125,7 @@ void TForm_Stillmark::ClearRecentDiscsClick()
 void TForm_Stillmark::rememberPlayedDisc()
 {
     // Only a disc that opened: a mistyped path or an empty drive is nothing to come back to.
-    if (DiscPath.isEmpty() || m_player->engine().DiscOpened() != stillmark::media::DiscStatus::Opened)
+    if (DiscPath.isEmpty() || !m_player->discOpened())
         return;
     const QStringList list = stillmark::app::recentDiscsAfterPlaying(Settings.RecentDiscs, DiscPath);
     if (list == Settings.RecentDiscs)
@@ -145,14 +145,13 @@ namespace
 // player standing, or the one grabbed last.
 std::optional<Snapshot::DiscPlace> capturedPlace(const PlaybackController &player, bool picked)
 {
-    const stillmark::media::MediaEngine &engine = player.engine();
-    const auto info = engine.GetDiscInfo();
+    const auto info = player.discInfo();
     if (!info)
         return std::nullopt;
     Snapshot::DiscPlace place;
     place.volumeLabel = labelText(info->volumeLabel);
     if (picked) {
-        const auto shown = engine.CurrentFrame();
+        const auto shown = player.shownFrame();
         if (!shown)
             return std::nullopt;
         place.title = shown->title;
@@ -188,5 +187,5 @@ std::optional<stillmark::StillSource> TForm_Stillmark::snapshotSource(bool picke
     const std::optional<Snapshot::DiscPlace> place = capturedPlace(*m_player, picked);
     if (!place)
         return std::nullopt;
-    return Snapshot::stillSource(*place, QStringLiteral("Stillmark ") + VersionText, m_player->engine().Deinterlace());
+    return Snapshot::stillSource(*place, QStringLiteral("Stillmark ") + VersionText, m_player->deinterlace());
 }

@@ -92,15 +92,14 @@ void TForm_Stillmark::applyStreamLanguages()
     wanted.audio = (Settings.AudioLanguage.isEmpty() ? program : Settings.AudioLanguage).toStdString();
     // Subtitles are shown in a language only once the user has chosen one.
     wanted.subtitle = Settings.SubtitleLanguage.toStdString();
-    m_player->engine().SetLanguagePreferences(wanted);
+    m_player->setLanguagePreferences(wanted);
 }
 
 void TForm_Stillmark::UpdateStreamMenus(bool always)
 {
     if (!m_audioMenu)
         return;
-    stillmark::media::MediaEngine &engine = m_player->engine();
-    const TitleStreams streams = engine.GetTitleStreams();
+    const TitleStreams streams = m_player->titleStreams();
     if (!always && streams == m_listedStreams && Settings.Subtitles == m_listedSubtitlesShown)
         return;
     m_listedStreams = streams;
@@ -139,7 +138,7 @@ void TForm_Stillmark::UpdateStreamMenus(bool always)
         const StreamEntry entry = streams.audio[i];
         QAction *item = add(m_audioMenu, audio[int(i)], entry.number == streams.audioStream);
         connect(item, &QAction::triggered, this, [this, entry] {
-            if (entry.number != m_listedStreams.audioStream && m_player->engine().SelectAudioStream(entry.number))
+            if (entry.number != m_listedStreams.audioStream && m_player->selectAudioStream(entry.number))
                 m_listedStreams.audioStream = entry.number;
             if (!entry.language.empty()) {
                 Settings.AudioLanguage = QString::fromStdString(entry.language);
@@ -157,7 +156,7 @@ void TForm_Stillmark::UpdateStreamMenus(bool always)
         QAction *item
             = add(m_subtitlesMenu, subtitles[int(i)], Settings.Subtitles && entry.number == streams.subtitleStream);
         connect(item, &QAction::triggered, this, [this, entry, item] {
-            if (m_player->engine().SelectSubtitleStream(entry.number))
+            if (m_player->selectSubtitleStream(entry.number))
                 m_listedStreams.subtitleStream = entry.number;
             if (!entry.language.empty())
                 Settings.SubtitleLanguage = QString::fromStdString(entry.language);
@@ -176,7 +175,7 @@ void TForm_Stillmark::UpdateStreamMenus(bool always)
         QAction *item
             = add(m_angleMenu, TranslateMessage(QStringLiteral("Angle %1")).arg(angle), angle == streams.angle);
         connect(item, &QAction::triggered, this, [this, angle] {
-            if (angle != m_listedStreams.angle && m_player->engine().SelectAngle(angle))
+            if (angle != m_listedStreams.angle && m_player->selectAngle(angle))
                 m_listedStreams.angle = angle;
         });
     }

@@ -98,8 +98,7 @@ void TForm_Stillmark::applyViewSwitches()
     m_ui->DiscAspect1->setChecked(Settings.ShowDiscAspect);
     m_ui->Deinterlace1->setChecked(Settings.Deinterlace);
     m_ui->Subtitles1->setChecked(!Settings.Subtitles);
-    stillmark::media::MediaEngine &engine = m_player->engine();
-    engine.SetSubtitlesShown(Settings.Subtitles);
+    m_player->setSubtitlesShown(Settings.Subtitles);
     m_player->setDeinterlace(Settings.Deinterlace);
     m_player->setShowDiscAspect(Settings.ShowDiscAspect);
 }

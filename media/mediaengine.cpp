@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <deque>
+#include <filesystem>
 #include <iterator>
 
 #include <dvdnav/dvdnav.h>
@@ -15,6 +16,7 @@
 #include "engine/graph.h"
 #include "engine/properties.h"
 #include "medialog.h"
+#include "navigationprobe.h"
 #include "opticaldrives.h"
 
 namespace stillmark::media
@@ -108,6 +110,7 @@ public:
     }
 
     std::string inputPath;
+    std::string probeProgram;
     bool renderVideo = true;
     bool renderAudio = true;
     bool paced = true;
@@ -155,6 +158,15 @@ void MediaEngine::Impl::connect()
     bool damaged = false;
     info = ReadDiscInfo(resolvedPath, &errorText, &damaged);
     damagedTitle = 0;
+    // A drive may first have to spin up; a child that takes longer says nothing either way.
+    std::error_code ignored;
+    const auto probeTime = std::chrono::seconds(std::filesystem::is_block_file(resolvedPath, ignored) ? 20 : 5);
+    if (info && !probeProgram.empty()
+        && probeNavigation(probeProgram, resolvedPath, probeTime) == ProbeOutcome::Crashed) {
+        info.reset();
+        damaged = true;
+        errorText = "the disc's navigation data made the libraries fail in a trial run";
+    }
     dvdnav_t *nav = nullptr;
     if (info && dvdnav_open2(&nav, nullptr, dvdNavLogger(), resolvedPath.c_str()) != DVDNAV_STATUS_OK) {
         errorText = nav ? dvdnav_err_to_string(nav) : "libdvdnav cannot open the disc";
@@ -265,7 +277,7 @@ void MediaEngine::Pause()
         startOnce(s);
         // A seek still on its way shows its target, then holds; so does a jump whose first
         // picture has not arrived yet, or the view would keep the place jumped away from.
-        if (s.seeks.active || !s.current || s.currentGeneration != s.generation)
+        if (s.seek.active() || !s.current || s.currentGeneration != s.generation)
             s.playback.cue = true;
         s.playback.pause();
     });
@@ -394,6 +406,11 @@ double MediaEngine::PlaySpeed() const
         return 1.0;
     std::lock_guard lock(s->mutex);
     return s->playback.rate;
+}
+
+void MediaEngine::SetNavigationProbe(std::string program)
+{
+    m_impl->probeProgram = std::move(program);
 }
 
 void MediaEngine::SetDeinterlace(bool on)
@@ -657,8 +674,8 @@ bool MediaEngine::WaitForSeek(std::chrono::milliseconds timeout) const
     if (!s)
         return false;
     std::unique_lock lock(s->mutex);
-    const bool done = s->changed.wait_for(lock, timeout, [s] { return s->seeks.finished == s->seeks.requested; });
-    return done && s->seeks.lastShown;
+    const bool done = s->changed.wait_for(lock, timeout, [s] { return s->seek.settled(); });
+    return done && s->seek.lastShown();
 }
 
 bool MediaEngine::DiscScrambled() const
@@ -685,7 +702,7 @@ bool MediaEngine::SeekInProgress() const
     if (!s)
         return false;
     std::lock_guard lock(s->mutex);
-    return s->seeks.finished != s->seeks.requested;
+    return !s->seek.settled();
 }
 
 bool MediaEngine::WaitForEvent(std::chrono::milliseconds timeout) const

@@ -9,55 +9,12 @@
 
 #include "audiosink.h"
 #include "discinfo.h"
+#include "enginetypes.h"
 #include "titlestreams.h"
 #include "videoframe.h"
 
 namespace stillmark::media
 {
-
-enum class GraphState
-{
-    Stopped,
-    Paused,
-    Running
-};
-
-inline constexpr GraphState gsStopped = GraphState::Stopped;
-inline constexpr GraphState gsPaused = GraphState::Paused;
-inline constexpr GraphState gsRunning = GraphState::Running;
-
-/// The disc's menus, as the DVD-Video standard numbers them from the title menu.
-enum class DVDMenu
-{
-    Title = 0,
-    Root,
-    SubPicture,
-    Audio,
-    Angle,
-    Chapter
-};
-
-/// Graph event: the disc has played to its end.
-inline constexpr int EventEndOfDisc = 1;
-/// Graph event: the disc's sound and pictures are scrambled (copy protection) and no
-/// decryption library is installed; nothing of it is shown.
-inline constexpr int EventScrambled = 2;
-/// Graph event: playback was asked into a title whose navigation data is damaged (see
-/// DamagedTitle); the title is not played, and playback stays as it was.
-inline constexpr int EventDamaged = 3;
-
-/// What became of the last Connect.
-enum class DiscStatus
-{
-    /// No graph (never connected, or disconnected).
-    NoGraph,
-    /// The disc opened and its titles were read.
-    Opened,
-    /// The graph exists but no DVD-Video could be read at the input path.
-    NotFound,
-    /// The graph exists but the disc's navigation data is damaged: nothing of it is played.
-    Damaged
-};
 
 /**
  * Plays a DVD-Video (drive, ISO image or VIDEO_TS folder) through libdvdnav and libavcodec and
@@ -157,6 +114,10 @@ public:
     /// effect from the next decoded picture. A seek still shows exactly its frame.
     void SetDeinterlace(bool on);
     bool Deinterlace() const;
+    /// The program Connect runs as `program --probe DISC` before it trusts a disc (the
+    /// command-line tool): a child that dies on the disc's navigation data makes the disc
+    /// Damaged instead of taking this process down. Empty (the default) trusts every disc.
+    void SetNavigationProbe(std::string program);
 
     /// Opens one of the disc's menus, when the disc has it and allows it now. A paused or
     /// stopped player shows the menu's first picture and stays as it is.
@@ -246,12 +207,7 @@ public:
     /// Blocks until an event is pending or the timeout passes; true when one is pending.
     bool WaitForEvent(std::chrono::milliseconds timeout) const;
 
-    struct Statistics
-    {
-        uint64_t framesDecoded = 0;
-        uint64_t framesPresented = 0;
-        uint64_t framesDropped = 0;
-    };
+    using Statistics = EngineStatistics;
     Statistics GetStatistics() const;
 
 private:

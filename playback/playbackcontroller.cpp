@@ -210,6 +210,10 @@ void PlaybackController::connectDisc()
     engine().SetDVDInputPath(m_state.DiscPath.isEmpty() ? std::string("Default") : m_state.DiscPath.toStdString());
     engine().SetRenderVideo(true);
     engine().SetRenderAudio(true);
+    // The disc's navigation is tried in the command-line tool first: a disc that makes the
+    // libraries fall over takes the child, not the window.
+    engine().SetNavigationProbe(
+        (QCoreApplication::applicationDirPath() + QStringLiteral("/stillmark-snap")).toStdString());
     engine().Connect();
     QApplication::restoreOverrideCursor();
     if (engine().DiscOpened() == stillmark::media::DiscStatus::Damaged) {
@@ -310,7 +314,8 @@ void PlaybackController::drainEvents()
         } else if (event == stillmark::media::EventDamaged) {
             // The title was refused; what plays goes on.
             const int title = engine().DamagedTitle();
-            setStatus([this, title] { return message("The disc's navigation data is damaged in title %1.").arg(title); });
+            setStatus(
+                [this, title] { return message("The disc's navigation data is damaged in title %1.").arg(title); });
         }
     }
 }

@@ -2,13 +2,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QImage>
 #include <QObject>
 #include <QString>
 
+#include "discinfo.h"
 #include "positionfield.h"
+#include "titlestreams.h"
+#include "videoframe.h"
 
 class EngineView;
 class ImageView;
@@ -80,7 +84,6 @@ public:
     PlaybackController(PlayerState &state, PlayerControls controls, Translate translate, QObject *parent = nullptr);
     ~PlaybackController() override;
 
-    stillmark::media::MediaEngine &engine() const;
     /// Polls the position every 500 ms while a disc plays.
     QTimer *positionTimer() const { return m_positionTimer; }
     /// Ends the pause that follows a seek made while paused.
@@ -150,6 +153,24 @@ public:
     void setShowDiscAspect(bool on);
     /// Deinterlaces the pictures from now on; a paused picture is shown again through it.
     void setDeinterlace(bool on);
+    bool deinterlace() const;
+
+    // What the window reads of the disc and the picture.
+    /// A disc is open and its titles were read.
+    bool discOpened() const;
+    std::optional<stillmark::media::DiscInfo> discInfo() const;
+    /// The frame on screen as decoded (before the view's geometry); null when there is none.
+    std::shared_ptr<const stillmark::media::VideoFrame> shownFrame() const;
+    /// Pictures move on by themselves (neither paused nor stopped).
+    bool running() const;
+
+    // Sound tracks, subtitles and angles of the title being read.
+    stillmark::media::TitleStreams titleStreams() const;
+    bool selectAudioStream(int number);
+    bool selectSubtitleStream(int number);
+    bool selectAngle(int angle);
+    void setSubtitlesShown(bool shown);
+    void setLanguagePreferences(const stillmark::media::LanguagePreferences &preferences);
 
 signals:
     /// The engine has graph events waiting; drainEvents handles them.
@@ -158,6 +179,9 @@ signals:
     void frameShown();
 
 private:
+    /// Tests drive and inspect the engine beneath the window directly.
+    friend struct PlaybackControllerTesting;
+    stillmark::media::MediaEngine &engine() const;
     void play();
     void pause();
     void connectDisc();

@@ -117,7 +117,7 @@ void Tick(benchmark::State &state)
         const double stepped = double(clock.nsecsElapsed()) / 1e6;
         window.CaptureFrame();
         // Scored as the dialog scores it, on the frame as decoded.
-        const auto frame = window.Player().engine().CurrentFrame();
+        const auto frame = window.Player().shownFrame();
         benchmark::DoNotOptimize(
             stillmark::media::fieldSharpness(frame->pixels.data(), frame->width, frame->height, frame->stride));
         const double captured = double(clock.nsecsElapsed()) / 1e6;

@@ -39,8 +39,7 @@ void Navigator::markScrambled()
             return;
         s.scrambled = true;
         // A seek waiting for a picture would wait for ever.
-        if (s.seeks.active)
-            s.seeks.finish(false);
+        s.seek.cancel();
         s.events.push_back(EventScrambled);
     }
     s.changed.notify_all();
@@ -51,7 +50,7 @@ void Navigator::routeBlock(const uint8_t *block, size_t length)
 {
     // Data before a pending seek has landed belongs to the old position, and so does data
     // read while backwards play looks for its next unit.
-    if (m_pendingSeek || (m_reverse.active && !m_reverse.reading()) || !s.renderVideo)
+    if ((m_reverse.active && !m_reverse.reading()) || !s.renderVideo || seekWithReader())
         return;
     // Scrambled data decodes to noise: it is never shown, and the disc says why once it is
     // plain that the disc is protected rather than damaged.

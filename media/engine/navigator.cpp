@@ -98,7 +98,7 @@ bool Navigator::waitForWork(std::optional<Command> &command)
         // complete the frame's decoding and deinterlacing); an optical drive is slow to read more.
         const bool pausedNeedsNoMore
             = !s.playback.flowing() && !s.playback.cue && m_title >= 1 && !m_reverse.active && m_unitsPastNeed >= 2;
-        return s.quit || !s.commands.empty()
+        return s.readerCalledLocked()
             || (s.playback.started && m_going && !m_ended && s.packetBytes < limit && !pausedNeedsNoMore);
     });
     if (s.quit)
@@ -106,6 +106,8 @@ bool Navigator::waitForWork(std::optional<Command> &command)
     if (!s.commands.empty()) {
         command = s.commands.front();
         s.commands.pop_front();
+    } else if (s.seek.restartDue()) {
+        command = restartSeekLocked();
     }
     return true;
 }
@@ -114,6 +116,9 @@ void Navigator::handleCommand(const Command &command)
 {
     m_going = true;
     m_unitsPastNeed = 0;
+    // A seek back to the unit just read is no sign of a loop.
+    m_unitRepeats = 0;
+    m_lastUnitSector = NoUnitSector;
     switch (command.kind) {
     case Command::Kind::Start:
         return;
@@ -162,30 +167,34 @@ void Navigator::handleCommand(const Command &command)
 
 void Navigator::startJump(const Command &command)
 {
+    int chapter = command.chapter;
+    if (command.kind == Command::Kind::PlayTime) {
+        std::optional<int64_t> from;
+        {
+            std::lock_guard lock(s.mutex);
+            from = s.seek.enter(command.generation);
+        }
+        // The seek has ended before the reader got to it; a jump that replaced it waits behind.
+        if (!from)
+            return;
+        chapter = s.info.titles[size_t(command.title - 1)].chapterAt(*from);
+    }
     m_buttonJumpPending = false;
     m_generation = command.generation;
     m_ended = false;
     m_vobuPts = NoTimestamp;
-    m_pendingSeek.reset();
     m_reverse.active = false;
     resetSpuAssemblers();
-    const int chapter = command.kind == Command::Kind::PlayChapter
-        ? command.chapter
-        : s.info.titles[size_t(command.title - 1)].chapterAt(command.searchFrame);
     release();
     mediaLog(LogLevel::Debug, "jump to title " + std::to_string(command.title) + " chapter " + std::to_string(chapter));
     if (!enterTitle(command.title, chapter)) {
         mediaLog(LogLevel::Warning, std::string("cannot play title: ") + dvdnav_err_to_string(m_nav));
         std::lock_guard lock(s.mutex);
-        if (command.kind == Command::Kind::PlayTime && command.generation == s.generation)
-            s.seeks.finish(false);
+        if (command.kind == Command::Kind::PlayTime && s.seek.withReader(command.generation))
+            s.seek.cancel();
         return;
     }
     m_jumpBeforeCell = command;
-    if (command.kind == Command::Kind::PlayTime) {
-        m_pendingSeek = command;
-        m_searched = false;
-    }
 }
 
 bool Navigator::enterTitle(int title, int chapter)
@@ -282,7 +291,7 @@ void Navigator::handleEvent(int event, uint8_t *block)
 void Navigator::onStill(int seconds)
 {
     mediaLog(LogLevel::Debug, "still frame: " + std::to_string(seconds) + " s");
-    if (m_pendingSeek) {
+    if (seekWithReader()) {
         // A seek on its way (its title's program may pass a menu first) has shown nothing
         // yet, so nothing is held for it.
         dvdnav_still_skip(m_nav);
@@ -298,7 +307,7 @@ void Navigator::onStill(int seconds)
     }
     // The decoder still holds the last pictures; the still must be on screen.
     s.pushPacket(control(Packet::Kind::Drain), lock);
-    auto interrupted = [&] { return s.quit || !s.commands.empty(); };
+    auto interrupted = [&] { return s.readerCalledLocked(); };
     if (seconds == 255) {
         s.changed.wait(lock, interrupted);
     } else {
@@ -311,7 +320,7 @@ void Navigator::onStill(int seconds)
                 left -= Clock::now() - from;
         }
     }
-    m_held = s.quit || !s.commands.empty();
+    m_held = s.readerCalledLocked();
     if (!m_held)
         dvdnav_still_skip(m_nav);
 }
@@ -326,8 +335,8 @@ void Navigator::onWait()
     // let the video thread catch up first.
     std::unique_lock lock(s.mutex);
     s.changed.wait_for(lock, std::chrono::seconds(2),
-        [&] { return s.quit || !s.commands.empty() || s.packets.empty() || !s.playback.flowing(); });
-    m_held = s.quit || !s.commands.empty();
+        [&] { return s.readerCalledLocked() || s.packets.empty() || !s.playback.flowing(); });
+    m_held = s.readerCalledLocked();
     if (!m_held)
         dvdnav_wait_skip(m_nav);
 }
@@ -411,10 +420,7 @@ void Navigator::onNavPacket()
             reverseNavPacket();
         return;
     }
-    if (m_pendingSeek && m_title == m_pendingSeek->title)
-        checkSeekLanding();
-    else if (m_pendingSeek)
-        mediaLog(LogLevel::Debug, "seek waits for its title; in title " + std::to_string(m_title));
+    checkSeekLanding();
     countUnitsPastNeed();
 }
 
@@ -436,14 +442,12 @@ bool Navigator::stuckOnDamage()
     m_unitRepeats = 0;
     {
         std::lock_guard lock(s.mutex);
-        if (m_pendingSeek && m_pendingSeek->generation == s.generation)
-            s.seeks.finish(false);
-        else if (s.seeks.active && s.seeks.seek.generation == s.generation)
-            s.seeks.finish(false);
+        // The reading stops: a seek of this jump waits in vain; a newer one is still to be read.
+        if (s.seek.generation() == m_generation)
+            s.seek.cancel();
         s.damagedTitle = m_title;
         s.events.push_back(EventDamaged);
     }
-    m_pendingSeek.reset();
     m_ended = true;
     s.changed.notify_all();
     s.notify();
@@ -453,11 +457,14 @@ bool Navigator::stuckOnDamage()
 void Navigator::countUnitsPastNeed()
 {
     int64_t need = -1;
-    if (!m_pendingSeek) {
+    {
         std::lock_guard lock(s.mutex);
-        if (s.seeks.active && s.seeks.seek.generation == s.generation && s.seeks.seek.title == m_title)
-            need = s.seeks.seek.targetFrame;
-        else if (!s.seeks.active && s.current && s.current->title == m_title)
+        const ExactSeek &seek = s.seek;
+        if (seek.withReader(m_generation))
+            need = -1;
+        else if (seek.active() && seek.generation() == s.generation && seek.title() == m_title)
+            need = seek.target();
+        else if (!seek.active() && s.current && s.current->title == m_title)
             need = s.current->frameIndex;
     }
     m_unitsPastNeed = need >= 0 && m_vobuFrame > need ? m_unitsPastNeed + 1 : 0;
@@ -473,65 +480,6 @@ int64_t Navigator::unitFrame() const
         return *m_cellStart + seconds * fps + bcd(elapsed.frame_u & 0x3f);
     }
     return dvdnav_get_current_time(m_nav) / nominalTicksPerFrame(m_fps);
-}
-
-void Navigator::checkSeekLanding()
-{
-    Command &seek = *m_pendingSeek;
-    mediaLog(LogLevel::Debug,
-        "seek for frame " + std::to_string(seek.targetFrame) + ": at unit " + std::to_string(m_vobuFrame)
-            + (m_searched ? "" : " before searching"));
-    if (m_searched && m_vobuFrame > seek.targetFrame && seek.searchFrame == 0 && seek.attempt < MaxSeekRetries) {
-        // In a title with angles libdvdnav passes over the unit a time search lands on (it
-        // may be another angle's), so no search reaches the title's first unit: the title's
-        // own start does.
-        seek.attempt = MaxSeekRetries;
-        m_vobuPts = NoTimestamp;
-        if (!enterTitle(seek.title, 1)) {
-            mediaLog(LogLevel::Warning, std::string("cannot play title: ") + dvdnav_err_to_string(m_nav));
-            failSeek();
-        }
-        return;
-    }
-    const bool searchAgain
-        = !m_searched || (m_vobuFrame > seek.targetFrame && seek.searchFrame > 0 && seek.attempt < MaxSeekRetries);
-    if (!searchAgain) {
-        std::lock_guard lock(s.mutex);
-        if (seek.generation == s.generation)
-            s.seeks.seek.searchFrame = seek.searchFrame;
-        if (seek.generation == s.generation && s.keptFor == seek.generation && !s.keptSubpictures.empty()) {
-            // The same title's timeline: what was read before the jump holds after it.
-            for (TimedSubpicture &entry : s.keptSubpictures) {
-                entry.generation = m_generation;
-                entry.segment = m_segment;
-                s.subpictures.push_back(std::move(entry));
-            }
-            s.keptSubpictures.clear();
-            ++s.overlaySerial;
-        }
-        m_pendingSeek.reset();
-        return;
-    }
-    if (m_searched) {
-        // The search interpolates by sectors and may land past the target.
-        seek.searchFrame = std::max<int64_t>(0, seek.searchFrame - m_fps);
-        ++seek.attempt;
-    }
-    m_searched = true;
-    m_vobuPts = NoTimestamp;
-    const uint64_t ticks = uint64_t(seek.searchFrame) * uint64_t(nominalTicksPerFrame(m_fps));
-    if (dvdnav_time_search(m_nav, ticks) != DVDNAV_STATUS_OK) {
-        mediaLog(LogLevel::Warning, std::string("time search failed: ") + dvdnav_err_to_string(m_nav));
-        failSeek();
-    }
-}
-
-void Navigator::failSeek()
-{
-    std::lock_guard lock(s.mutex);
-    if (m_pendingSeek && m_pendingSeek->generation == s.generation)
-        s.seeks.finish(false);
-    m_pendingSeek.reset();
 }
 
 void Navigator::onStop()
@@ -576,9 +524,9 @@ void Navigator::endOfData(std::unique_lock<std::mutex> &lock)
     if (!lock.owns_lock())
         lock.lock();
     // A seek still searching has no landing; one whose data went out ends with the decoder.
-    if (m_pendingSeek && m_pendingSeek->generation == s.generation)
-        s.seeks.finish(false);
-    m_pendingSeek.reset();
+    // Only the seek of this jump: a newer one queued meanwhile is still to be read.
+    if (s.seek.withReader(m_generation))
+        s.seek.cancel();
     m_reverse.active = false;
     s.pushPacket(control(Packet::Kind::End), lock);
     m_ended = true;
@@ -603,16 +551,18 @@ void Navigator::adoptJump()
     std::lock_guard lock(s.mutex);
     // A jump the user asked for while the navigator was busy with this one replaces it; a new
     // generation here would make that jump's pictures stale before they are read.
-    const bool superseded = std::any_of(s.commands.begin(), s.commands.end(), [](const Command &c) {
-        return c.kind == Command::Kind::PlayChapter || c.kind == Command::Kind::PlayTime
-            || c.kind == Command::Kind::Reverse;
-    });
+    const bool superseded
+        = s.seek.restartDue() || std::any_of(s.commands.begin(), s.commands.end(), [](const Command &c) {
+              return c.kind == Command::Kind::PlayChapter || c.kind == Command::Kind::PlayTime
+                  || c.kind == Command::Kind::Reverse;
+          });
     if (superseded)
         return;
     m_generation = s.beginNavigatorJumpLocked();
+    m_unitRepeats = 0;
+    m_lastUnitSector = NoUnitSector;
     m_ended = false;
     m_navStopped = false;
-    m_pendingSeek.reset();
     m_reverse.active = false;
     m_vobuPts = NoTimestamp;
     resetSpuAssemblers();

@@ -84,8 +84,6 @@ private:
     int64_t unitFrame() const;
     void onStop();
     void onReadError();
-    void checkSeekLanding();
-    void failSeek();
     void runMenu(DVDMenu menu);
     void adoptJump();
     void release();
@@ -119,6 +117,14 @@ private:
     /// Whether reading forwards has stopped moving on; if so, ends the reading and says why.
     bool stuckOnDamage();
     int64_t toTicks(int64_t pts) const;
+
+    // seeklanding.cpp: the exact seek's search.
+    /// The exact seek waits for the reader in the current jump.
+    bool seekWithReader() const;
+    void checkSeekLanding();
+    /// The exact seek asked for an earlier start: the reader makes it in a new generation.
+    Command restartSeekLocked();
+    void failSeek();
 
     // reversewalk.cpp: backwards play.
     void startReverse(const Command &command);
@@ -177,14 +183,11 @@ private:
     int m_unitsPastNeed = 0;
     /// Where the last unit began, and how many units in a row began there: a damaged
     /// navigation pack can send libdvdnav round the same unit for ever.
-    uint32_t m_lastUnitSector = 0;
+    static constexpr uint32_t NoUnitSector = UINT32_MAX;
+    uint32_t m_lastUnitSector = NoUnitSector;
     int m_unitRepeats = 0;
     uint64_t m_segment = 0;
     std::optional<DVDMenu> m_deferredMenu;
-    /// A time seek in progress: search at the first NAV packet of the title, then check where
-    /// the search landed before any data goes out.
-    std::optional<Command> m_pendingSeek;
-    bool m_searched = false;
     ReverseWalk m_reverse;
 };
 

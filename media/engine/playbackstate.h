@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "../mediaengine.h"
+#include "../enginetypes.h"
 
 namespace stillmark::media::engine
 {

@@ -279,7 +279,7 @@ void Presenter::present(DecodedPicture &picture)
         s.currentGeneration = picture.generation;
         ++s.statistics.framesPresented;
         if (picture.isTarget)
-            s.seeks.finish(true);
+            s.seek.shown();
     }
     s.changed.notify_all();
     s.notify();

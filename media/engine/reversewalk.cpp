@@ -14,7 +14,6 @@ void Navigator::startReverse(const Command &command)
 {
     m_generation = command.generation;
     m_ended = false;
-    m_pendingSeek.reset();
     resetSpuAssemblers();
     m_reverse = ReverseWalk {};
     m_reverse.active = true;

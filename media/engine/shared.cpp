@@ -30,24 +30,21 @@ uint64_t Shared::beginGenerationLocked()
 uint64_t Shared::beginNavigatorJumpLocked()
 {
     const uint64_t next = beginGenerationLocked();
-    if (seeks.active)
-        seeks.finish(false);
+    seek.cancel();
     playback.navigatorJumped();
     changed.notify_all();
     return next;
 }
 
-void Shared::queueJumpLocked(Command command)
+uint64_t Shared::queueJumpLocked(Command command)
 {
     command.generation = beginGenerationLocked();
     // A newer jump replaces every jump still waiting; the first-play start stays, and so do
     // stream choices, which the jump may be there to show.
     std::erase_if(commands, [](const Command &c) { return c.kind != Command::Kind::Start && !c.isStreamChoice(); });
-    if (command.kind == Command::Kind::PlayTime)
-        seeks.begin(command);
-    else if (seeks.active)
-        seeks.finish(false);
+    seek.cancel();
     commands.push_back(command);
+    return command.generation;
 }
 
 void Shared::repositionLocked(const Reposition &change)
@@ -59,10 +56,9 @@ void Shared::repositionLocked(const Reposition &change)
         return;
     case Reposition::Kind::Forward:
         command.kind = Command::Kind::PlayTime;
-        command.targetFrame = change.frame;
-        command.searchFrame = change.frame;
         playback.jump = FramePlace { change.title, change.frame, false };
-        break;
+        seek.begin(queueJumpLocked(command), change.title, change.frame);
+        return;
     case Reposition::Kind::Backward:
         command.kind = Command::Kind::Reverse;
         command.targetFrame = change.frame;

@@ -20,10 +20,12 @@ extern "C" {
 }
 
 #include "../discinfo.h"
-#include "../mediaengine.h"
+#include "../enginetypes.h"
 #include "../psdemuxer.h"
 #include "../spudecoder.h"
+#include "../titlestreams.h"
 #include "../videoframe.h"
+#include "exactseek.h"
 #include "playbackstate.h"
 
 namespace stillmark::media::engine
@@ -40,8 +42,6 @@ inline constexpr size_t AudioQueueLimitBytes = 1u << 20;
 inline constexpr size_t PictureQueueLimit = 3;
 /// Subpictures kept per stream.
 inline constexpr size_t SubpictureLimit = 16;
-/// How often a time search may step back because it landed past its target.
-inline constexpr int MaxSeekRetries = 8;
 
 /// 90 kHz ticks per picture on the stream's real clock (29.97 for NTSC).
 inline int64_t realTicksPerFrame(int fps)
@@ -107,11 +107,9 @@ struct Command
     uint64_t generation = 0;
     int title = 0;
     int chapter = 1;
-    /// PlayTime: the frame to show; Reverse: show the frames before this one, newest first.
+    /// Reverse: show the frames before this one, newest first. (PlayTime: the exact seek
+    /// holds the frame.)
     int64_t targetFrame = 0;
-    /// PlayTime: where the time search starts (earlier than the target after a retry).
-    int64_t searchFrame = 0;
-    int attempt = 0;
     DVDMenu menu = DVDMenu::Root;
     bool keyOnly = false;
     int x = 0;
@@ -167,35 +165,6 @@ struct TimedSubpicture
     int stream = 0;
 };
 
-/// The seek for an exact frame in progress, and how the last one ended.
-struct SeekTracker
-{
-    Command seek;
-    bool active = false;
-    bool targetDecoded = false;
-    /// The picture nearest the target that decoded so far, shown when the target never does.
-    bool fallbackShown = false;
-    uint64_t requested = 0;
-    uint64_t finished = 0;
-    bool lastShown = false;
-
-    void begin(const Command &command)
-    {
-        seek = command;
-        active = true;
-        targetDecoded = false;
-        fallbackShown = false;
-        ++requested;
-    }
-    void finish(bool shown)
-    {
-        active = false;
-        finished = requested;
-        lastShown = shown;
-    }
-    bool pendingFor(uint64_t generation) const { return active && !targetDecoded && seek.generation == generation; }
-};
-
 /// State shared by the engine's threads and its facade. Every field is guarded by `mutex`
 /// unless it says otherwise.
 struct Shared
@@ -230,7 +199,8 @@ struct Shared
     /// Changed under `mutex`; read without it to skip stale data quickly.
     std::atomic<uint64_t> generation { 0 };
 
-    SeekTracker seeks;
+    /// The exact seek in progress, or how the last one ended.
+    ExactSeek seek;
 
     std::shared_ptr<const VideoFrame> current;
     /// The generation `current` belongs to: older than `generation` while a jump's first
@@ -249,7 +219,7 @@ struct Shared
     bool scrambled = false;
     /// The title (1-based) whose damaged navigation data stopped the reading; 0 before any.
     int damagedTitle = 0;
-    MediaEngine::Statistics statistics;
+    EngineStatistics statistics;
 
     // What is drawn over the video: subpictures of the current generation (every stream's, so
     // that a change of stream shows at once), the disc's colour table and the selected menu button.
@@ -283,8 +253,12 @@ struct Shared
     /// A jump the navigator made itself (menu, button, end of a title): queued data is stale,
     /// and a paused player shows where it landed.
     uint64_t beginNavigatorJumpLocked();
-    /// Queues a jump of our own (chapter, time, backwards walk) for the reader.
-    void queueJumpLocked(Command command);
+    /// Queues a jump of our own (chapter, time, backwards walk) for the reader; it replaces
+    /// any exact seek in progress. Returns the jump's generation.
+    uint64_t queueJumpLocked(Command command);
+    /// What a waiting reader must stop for: quit, a command, or the exact seek's call for an
+    /// earlier start.
+    bool readerCalledLocked() const { return quit || !commands.empty() || seek.restartDue(); }
     /// Queues what the reader must do so that the pipeline follows the playback state.
     void repositionLocked(const Reposition &change);
     /// Appends a packet of the current generation; `lock` is taken when not held.

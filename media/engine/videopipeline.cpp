@@ -48,12 +48,13 @@ void VideoPipeline::run()
             // Only a reader waiting for room or for an empty queue needs waking.
             if (wasFull || s.packets.empty())
                 s.changed.notify_all();
-            if (packet.generation != s.generation)
+            // After a call for an earlier start nothing of this generation is of use.
+            if (packet.generation != s.generation || s.seek.restartingFor(packet.generation))
                 continue;
             // Skipping pictures is for keeping up with the clock, never for an exact frame.
-            exactNeeded = !s.paced || s.seeks.pendingFor(packet.generation);
-            if (s.seeks.pendingFor(packet.generation) && s.seeks.seek.title == packet.title)
-                firstNeeded = s.seeks.seek.targetFrame;
+            exactNeeded = !s.paced || s.seek.decodingFor(packet.generation);
+            if (s.seek.decodingFor(packet.generation) && s.seek.title() == packet.title)
+                firstNeeded = s.seek.target();
         }
         if (exactNeeded)
             playSpeed = 0.0;
@@ -185,49 +186,44 @@ void VideoPipeline::passOn(DecodedPicture picture)
 bool VideoPipeline::placeForSeek(DecodedPicture &picture, std::unique_lock<std::mutex> &lock)
 {
     // Once the target is on its way to the screen, the pictures after it are ordinary ones.
-    if (!s.seeks.pendingFor(picture.generation))
+    if (s.seek.restartingFor(picture.generation))
+        return false;
+    if (!s.seek.decodingFor(picture.generation))
         return true;
-    const Command &seek = s.seeks.seek;
-    const bool sameTitle = picture.title == seek.title;
+    ExactSeek &seek = s.seek;
+    const bool sameTitle = picture.title == seek.title();
     // A picture the decoder had to patch up (a damaged disc) is no answer to an exact seek.
     const bool clean
         = picture.frame && picture.frame->decode_error_flags == 0 && !(picture.frame->flags & AV_FRAME_FLAG_CORRUPT);
-    if (sameTitle && picture.index < seek.targetFrame) {
+    if (sameTitle && picture.index < seek.target()) {
         m_sawBeforeTarget = true;
         if (clean)
             m_beforeTarget = std::move(picture);
         return false;
     }
-    if (sameTitle && picture.index > seek.targetFrame && !m_sawBeforeTarget && seek.searchFrame > 0
-        && seek.attempt < MaxSeekRetries) {
-        // An open group of pictures lost its leading pictures after the jump: start a second
-        // earlier.
-        Command retry = seek;
-        retry.searchFrame = std::max<int64_t>(0, seek.searchFrame - picture.fps);
-        ++retry.attempt;
-        retry.generation = s.beginGenerationLocked();
-        s.seeks.seek = retry;
-        s.commands.push_back(retry);
+    if (sameTitle && picture.index > seek.target() && !m_sawBeforeTarget && seek.startEarlier(picture.fps)) {
+        // An open group of pictures lost its leading pictures after the jump; the reader
+        // starts earlier.
         lock.unlock();
         s.changed.notify_all();
         lock.lock();
         return false;
     }
-    if (!(sameTitle && picture.index == seek.targetFrame && clean)) {
+    if (!(sameTitle && picture.index == seek.target() && clean)) {
         // The nearest clean picture within a second stands in, the earlier one on a tie; with
         // none the seek fails rather than show another place of the title.
         const int64_t reach = picture.fps;
-        const bool haveBefore = m_beforeTarget.frame && seek.targetFrame - m_beforeTarget.index <= reach;
-        const int64_t limit = haveBefore ? seek.targetFrame - m_beforeTarget.index : reach + 1;
-        const int64_t distance = sameTitle ? picture.index - seek.targetFrame : reach + 1;
+        const bool haveBefore = m_beforeTarget.frame && seek.target() - m_beforeTarget.index <= reach;
+        const int64_t limit = haveBefore ? seek.target() - m_beforeTarget.index : reach + 1;
+        const int64_t distance = sameTitle ? picture.index - seek.target() : reach + 1;
         if (distance < limit && !clean)
             return false; // a nearer clean picture may still come
         if (distance >= limit || !clean) {
             if (!haveBefore) {
                 mediaLog(LogLevel::Warning,
-                    "no picture near frame " + std::to_string(seek.targetFrame) + " of title "
-                        + std::to_string(seek.title) + " decoded cleanly");
-                s.seeks.finish(false);
+                    "no picture near frame " + std::to_string(seek.target()) + " of title "
+                        + std::to_string(seek.title()) + " decoded cleanly");
+                seek.cancel();
                 m_beforeTarget = DecodedPicture {};
                 lock.unlock();
                 s.changed.notify_all();
@@ -237,11 +233,11 @@ bool VideoPipeline::placeForSeek(DecodedPicture &picture, std::unique_lock<std::
             picture = std::move(m_beforeTarget);
         }
         mediaLog(LogLevel::Warning,
-            "frame " + std::to_string(seek.targetFrame) + " of title " + std::to_string(seek.title)
+            "frame " + std::to_string(seek.target()) + " of title " + std::to_string(seek.title())
                 + " did not decode cleanly; showing frame " + std::to_string(picture.index));
     }
     picture.isTarget = true;
-    s.seeks.targetDecoded = true;
+    seek.targetDecoded();
     m_beforeTarget = DecodedPicture {};
     return true;
 }
@@ -249,18 +245,17 @@ bool VideoPipeline::placeForSeek(DecodedPicture &picture, std::unique_lock<std::
 void VideoPipeline::finishSeekAtEnd(uint64_t generation)
 {
     std::unique_lock lock(s.mutex);
-    if (!s.seeks.pendingFor(generation))
+    if (!s.seek.decodingFor(generation))
         return;
     if (!m_beforeTarget.frame) {
-        s.seeks.finish(false);
+        s.seek.cancel();
         lock.unlock();
         s.changed.notify_all();
         return;
     }
     mediaLog(LogLevel::Warning,
-        "the title ended before frame " + std::to_string(s.seeks.seek.targetFrame)
-            + "; showing the last picture that decoded");
-    s.seeks.targetDecoded = true;
+        "the title ended before frame " + std::to_string(s.seek.target()) + "; showing the last picture that decoded");
+    s.seek.targetDecoded();
     DecodedPicture picture = std::move(m_beforeTarget);
     m_beforeTarget = DecodedPicture {};
     picture.isTarget = true;

@@ -10,6 +10,7 @@
 
 #include "formfindframe.h"
 #include "mediaengine.h"
+#include "playertesting.h"
 #include "sourcereader.h"
 #include "threadtimer.h"
 #include "thumbnailgrid.h"
@@ -31,7 +32,7 @@ std::vector<int> consecutive(int from, int count, int step)
 class FindFrameWindowTest : public WindowTest
 {
 protected:
-    stillmark::media::MediaEngine &engine() { return m_window->Player().engine(); }
+    stillmark::media::MediaEngine &engine() { return engineOf(m_window->Player()); }
 
     /// A disc paused exactly on `frame` of `title`.
     bool pausedOn(int title, int frame, const char *name = "pal")

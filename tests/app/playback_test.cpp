@@ -20,6 +20,7 @@
 #include "framecode.h"
 #include "imageview.h"
 #include "mediaengine.h"
+#include "playertesting.h"
 #include "ui_formstillmark.h"
 #include "windowtesting.h"
 
@@ -51,7 +52,7 @@ TEST_F(PlaybackTest, PlayPausePlayStopThroughTheHandlers)
 {
     m_window->OpenDisc(disc("pal"));
     EXPECT_EQ(m_window->DiscPath, disc("pal") + "/VIDEO_TS");
-    EXPECT_TRUE(m_window->Player().engine().GetGraphCreated());
+    EXPECT_TRUE(engineOf(m_window->Player()).GetGraphCreated());
     EXPECT_EQ(tag(), 1);
     EXPECT_EQ(ui().ButtonPlayPause->text(), "Pause");
     EXPECT_TRUE(m_window->Timer1()->isActive());
@@ -64,18 +65,18 @@ TEST_F(PlaybackTest, PlayPausePlayStopThroughTheHandlers)
     EXPECT_EQ(ui().ButtonPlayPause->text(), "Play");
     EXPECT_TRUE(ui().JvSpeedButtonLeft->isEnabled());
     EXPECT_TRUE(ui().JvSpeedButtonRight->isEnabled());
-    EXPECT_EQ(m_window->Player().engine().State(), GraphState::Paused);
+    EXPECT_EQ(engineOf(m_window->Player()).State(), GraphState::Paused);
 
     ui().ImageEnView1->setZoom(40);
     m_window->ButtonPlayPauseClick();
     EXPECT_EQ(tag(), 1);
     EXPECT_DOUBLE_EQ(ui().ImageEnView1->zoom(), 100.0);
     EXPECT_EQ(m_window->CurrentTitle, -1);
-    EXPECT_EQ(m_window->Player().engine().State(), GraphState::Running);
+    EXPECT_EQ(engineOf(m_window->Player()).State(), GraphState::Running);
     EXPECT_FALSE(ui().JvSpeedButtonLeft->isEnabled());
 
     m_window->Stop1Click();
-    EXPECT_FALSE(m_window->Player().engine().GetGraphCreated());
+    EXPECT_FALSE(engineOf(m_window->Player()).GetGraphCreated());
     EXPECT_EQ(tag(), 0);
     EXPECT_FALSE(m_window->Timer1()->isActive());
     EXPECT_EQ(m_window->PositionSeconds, 0);
@@ -206,13 +207,13 @@ TEST_F(PlaybackTest, ASeekWhilePausedShowsTheTargetAtOnceAndStaysPaused)
     ASSERT_TRUE(waitUntil([this] { return frameOnScreen(); }));
     m_window->Timer1Timer();
     m_window->ButtonPlayPauseClick();
-    ASSERT_EQ(m_window->Player().engine().State(), GraphState::Paused);
+    ASSERT_EQ(engineOf(m_window->Player()).State(), GraphState::Paused);
 
     m_window->PositionSeconds = 6;
     m_window->SeekToPosition();
     EXPECT_TRUE(m_window->PauseAfterSeek);
     EXPECT_TRUE(m_window->ThreadTimer3()->isActive());
-    EXPECT_EQ(m_window->Player().engine().State(), GraphState::Paused);
+    EXPECT_EQ(engineOf(m_window->Player()).State(), GraphState::Paused);
     ASSERT_TRUE(waitUntil([this] {
         const auto code = codeOf(ui().ImageEnView1->videoFrame());
         return code && code->frame == 150;
@@ -220,7 +221,7 @@ TEST_F(PlaybackTest, ASeekWhilePausedShowsTheTargetAtOnceAndStaysPaused)
     QTest::qWait(300);
     EXPECT_EQ(codeOf(ui().ImageEnView1->videoFrame())->frame, 150);
     m_window->ThreadTimer3Timer();
-    EXPECT_EQ(m_window->Player().engine().State(), GraphState::Paused);
+    EXPECT_EQ(engineOf(m_window->Player()).State(), GraphState::Paused);
     EXPECT_FALSE(m_window->ThreadTimer3()->isActive());
     EXPECT_EQ(tag(), 0);
     EXPECT_TRUE(ui().JvSpeedButtonLeft->isEnabled());
@@ -231,7 +232,7 @@ TEST_F(PlaybackTest, TheEndOfTheDiscStopsAndReleasesTheGraph)
     m_window->OpenDisc(disc("pal"));
     ASSERT_TRUE(waitUntil([this] { return frameOnScreen(); }));
     m_window->BoxTitleChange(2);
-    ASSERT_TRUE(waitUntil([this] { return !m_window->Player().engine().GetGraphCreated(); }, 15000));
+    ASSERT_TRUE(waitUntil([this] { return !engineOf(m_window->Player()).GetGraphCreated(); }, 15000));
     EXPECT_EQ(tag(), 0);
     EXPECT_EQ(ui().ButtonPlayPause->text(), "Play");
     EXPECT_FALSE(m_window->Timer1()->isActive());
@@ -241,7 +242,7 @@ TEST_F(PlaybackTest, APathWithoutDvdVideoSaysSoAndShowsZeroTimes)
 {
     for (const QString &path : { m_dir.path() + "/missing", m_dir.path() }) {
         m_window->OpenDisc(path);
-        EXPECT_TRUE(m_window->Player().engine().GetGraphCreated());
+        EXPECT_TRUE(engineOf(m_window->Player()).GetGraphCreated());
         EXPECT_EQ(ui().StatusBar1->text(), "No DVD-Video was found at " + path);
         m_window->Timer1Timer();
         EXPECT_EQ(ui().BoxTitle->count(), 0);
@@ -282,14 +283,14 @@ TEST_F(PlaybackTest, TheSpeedBoxesDriveTheEngine)
     ui().ComboBoxSpeed->setCurrentIndex(6);
     m_window->ComboBoxSpeedChange();
     EXPECT_EQ(ui().SpeedEdit->value(), 25);
-    EXPECT_TRUE(m_window->Player().engine().PlayForward());
-    EXPECT_DOUBLE_EQ(m_window->Player().engine().PlaySpeed(), 0.25);
+    EXPECT_TRUE(engineOf(m_window->Player()).PlayForward());
+    EXPECT_DOUBLE_EQ(engineOf(m_window->Player()).PlaySpeed(), 0.25);
 
     m_window->FrameSearchActive = true;
     m_window->SearchForward = false;
     ui().SpeedEdit->setValue(400);
-    EXPECT_FALSE(m_window->Player().engine().PlayForward());
-    EXPECT_NEAR(m_window->Player().engine().PlaySpeed(), 0.1, 1e-9);
+    EXPECT_FALSE(engineOf(m_window->Player()).PlayForward());
+    EXPECT_NEAR(engineOf(m_window->Player()).PlaySpeed(), 0.1, 1e-9);
     m_window->FrameSearchActive = false;
 
     m_window->PositionSeconds = 6;
@@ -300,8 +301,8 @@ TEST_F(PlaybackTest, TheSpeedBoxesDriveTheEngine)
         return code && code->frame >= 150;
     }));
     ui().SpeedEdit->setValue(-100);
-    EXPECT_FALSE(m_window->Player().engine().PlayForward());
-    EXPECT_DOUBLE_EQ(m_window->Player().engine().PlaySpeed(), 1.0);
+    EXPECT_FALSE(engineOf(m_window->Player()).PlayForward());
+    EXPECT_DOUBLE_EQ(engineOf(m_window->Player()).PlaySpeed(), 1.0);
     const auto before = codeOf(ui().ImageEnView1->videoFrame());
     ASSERT_TRUE(before);
     ASSERT_TRUE(waitUntil([this, before] {
@@ -332,7 +333,7 @@ TEST_F(PlaybackTest, ARulerClickSeeksToTheTimeUnderThePointer)
 TEST_F(PlaybackTest, TheMenuListShowsTheRootMenuAndTheMouseWorksItsButtons)
 {
     m_window->OpenDisc(disc("menu"));
-    ASSERT_TRUE(waitUntil([this] { return m_window->Player().engine().IsMenuShown(); }));
+    ASSERT_TRUE(waitUntil([this] { return engineOf(m_window->Player()).IsMenuShown(); }));
     // Button 2 spans (200,248)-(520,328) of the video; at zoom 50 the view shows it halved.
     ui().ImageEnView1->setZoom(50);
     const QPointF inButton2 = ui().ImageEnView1->mapToView(QPointF(360, 290));
@@ -345,6 +346,6 @@ TEST_F(PlaybackTest, TheMenuListShowsTheRootMenuAndTheMouseWorksItsButtons)
 
     ui().BoxMenu->setCurrentIndex(1);
     m_window->BoxMenuChange(1);
-    ASSERT_TRUE(waitUntil([this] { return m_window->Player().engine().IsMenuShown(); }));
+    ASSERT_TRUE(waitUntil([this] { return engineOf(m_window->Player()).IsMenuShown(); }));
 }
 }

@@ -25,6 +25,7 @@
 #include "imageview.h"
 #include "mediaengine.h"
 #include "playback/timetext.h"
+#include "playertesting.h"
 #include "ui_formstillmark.h"
 
 using stillmark::media::GraphState;
@@ -74,7 +75,7 @@ protected:
 
     static QString disc(const char *name) { return QStringLiteral(STILLMARK_DISC_DIR "/") + name; }
     Ui::TForm_Stillmark &ui() { return *m_window->ui(); }
-    stillmark::media::MediaEngine &engine() { return m_window->Player().engine(); }
+    stillmark::media::MediaEngine &engine() { return engineOf(m_window->Player()); }
     // A snapshot puts the captured picture on screen in place of the frame it was taken from.
     std::optional<FrameCode> onScreen()
     {

@@ -15,6 +15,7 @@
 #include "formstillmark.h"
 #include "imageview.h"
 #include "mediaengine.h"
+#include "playertesting.h"
 #include "ui_formstillmark.h"
 
 namespace
@@ -56,7 +57,7 @@ int main(int argc, char *argv[])
     window.Settings.FirstStart = false;
     window.show();
     auto &ui = *window.ui();
-    auto &engine = window.Player().engine();
+    auto &engine = engineOf(window.Player());
 
     // Paused, then one step right with the arrow key: the caption shows the target, still paused.
     window.OpenDisc(discs + "/pal");

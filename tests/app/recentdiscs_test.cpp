@@ -14,6 +14,7 @@
 #include "formfindframe.h"
 #include "mediaengine.h"
 #include "playback/discopendialog.h"
+#include "playertesting.h"
 #include "savedialog.h"
 #include "thumbnailgrid.h"
 #include "ui_formfindframe.h"
@@ -182,8 +183,8 @@ TEST_F(RecentDiscsTest, EveryWayOfPlayingADiscPutsItOnTopOnceAndTheListOutlivesT
 
     // The oldest chosen again from the list plays and moves up.
     choose("RecentDisc3");
-    EXPECT_EQ(QString::fromStdString(m_window->Player().engine().ResolvedInputPath()), key("pal"));
-    EXPECT_TRUE(waitUntil([this] { return m_window->Player().engine().State() == GraphState::Running; }));
+    EXPECT_EQ(QString::fromStdString(engineOf(m_window->Player()).ResolvedInputPath()), key("pal"));
+    EXPECT_TRUE(waitUntil([this] { return engineOf(m_window->Player()).State() == GraphState::Running; }));
     EXPECT_EQ(shownPaths(), QStringList({ key("pal"), key("pal.iso"), key("ntsc") }));
 
     // The same disc by another spelling stays one entry; a folder without a disc is not kept.

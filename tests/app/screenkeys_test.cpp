@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "mediaengine.h"
+#include "playertesting.h"
 #include "windowfixture.h"
 
 using stillmark::media::GraphState;
@@ -19,7 +20,7 @@ namespace
 class ScreenKeysTest : public WindowTest
 {
 protected:
-    stillmark::media::MediaEngine &engine() { return m_window->Player().engine(); }
+    stillmark::media::MediaEngine &engine() { return engineOf(m_window->Player()); }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         m_window->activateWindow();

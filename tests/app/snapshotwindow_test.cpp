@@ -16,6 +16,7 @@
 #include "mediaengine.h"
 #include "playback/discopendialog.h"
 #include "playback/formsetposition.h"
+#include "playertesting.h"
 #include "savedialog.h"
 #include "sourcereader.h"
 #include "ui_formstillmark.h"
@@ -103,7 +104,7 @@ TEST_F(SnapshotWindowTest, TheSavedPictureIsTheOneCapturedAtTheClickWhateverArri
         static_cast<QDialog *>(save)->accept();
     });
     m_window->ButtonSnapshotClick();
-    ASSERT_EQ(m_window->Player().engine().State(), GraphState::Running);
+    ASSERT_EQ(engineOf(m_window->Player()).State(), GraphState::Running);
     const QImage saved(file);
     EXPECT_EQ(saved.size(), QSize(720, 405));
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), captured.convertToFormat(QImage::Format_RGB32));
@@ -207,7 +208,7 @@ TEST_F(SnapshotWindowTest, SetPositionThroughTheWindowShowsTheTypedTimeAndStaysP
         return code && code->frame == 4 * 25 + 3;
     })) << "on screen: "
         << (codeOf(ui().ImageEnView1->videoFrame()) ? codeOf(ui().ImageEnView1->videoFrame())->frame : -1);
-    EXPECT_EQ(m_window->Player().engine().State(), GraphState::Paused);
+    EXPECT_EQ(engineOf(m_window->Player()).State(), GraphState::Paused);
 }
 
 TEST_F(SnapshotWindowTest, ADiscNamedAtTheFirstStartPlaysOnceTheRecommendationsHaveClosed)
@@ -217,14 +218,14 @@ TEST_F(SnapshotWindowTest, ADiscNamedAtTheFirstStartPlaysOnceTheRecommendationsH
     bool graphWhileOpen = true;
     ModalAnswerer answer([&](QWidget *dialog) {
         pumpFor(200);
-        graphWhileOpen = m_window->Player().engine().GetGraphCreated();
+        graphWhileOpen = engineOf(m_window->Player()).GetGraphCreated();
         dialog->close();
     });
     m_window->show();
     m_window->OpenDiscAtStart(disc("pal"));
     ASSERT_TRUE(waitUntil([&] { return answer.count() == 1; }));
     EXPECT_FALSE(graphWhileOpen);
-    EXPECT_TRUE(waitUntil([this] { return m_window->Player().engine().State() == GraphState::Running; }));
+    EXPECT_TRUE(waitUntil([this] { return engineOf(m_window->Player()).State() == GraphState::Running; }));
 }
 
 TEST_F(SnapshotWindowTest, TheOpenDialogTakesADiscFolderAFileOrAnImage)

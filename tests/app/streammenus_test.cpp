@@ -6,6 +6,7 @@
 #include <QSettings>
 
 #include "mediaengine.h"
+#include "playertesting.h"
 #include "windowfixture.h"
 
 namespace
@@ -121,7 +122,7 @@ TEST_F(StreamMenusTest, ListsTheTitlesStreamsAndASubtitleChosenWhilePausedIsTheO
     entry(m_window->AngleMenu(), "Angle 2")->trigger();
     EXPECT_TRUE(waitUntil([&] { return codeOf(shown()) == FrameCode { paused->frame, 12 }; }));
     EXPECT_TRUE(english(shown())) << "the subtitle began before the frame and stays on it";
-    EXPECT_EQ(m_window->Player().engine().State(), stillmark::media::GraphState::Paused);
+    EXPECT_EQ(engineOf(m_window->Player()).State(), stillmark::media::GraphState::Paused);
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
 }
 
@@ -130,7 +131,7 @@ TEST_F(StreamMenusTest, AChosenSoundLanguageIsKeptAndTheNextStartPlaysItAndAnoth
     ASSERT_TRUE(openLangs());
     entry(m_window->AudioMenu(), "Deutsch")->trigger();
     EXPECT_EQ(ticked(m_window->AudioMenu()), "Deutsch");
-    EXPECT_TRUE(waitUntil([this] { return m_window->Player().engine().GetTitleStreams().audioStream == 1; }));
+    EXPECT_TRUE(waitUntil([this] { return engineOf(m_window->Player()).GetTitleStreams().audioStream == 1; }));
     EXPECT_EQ(stored("Options/AudioLanguage").toString(), "de");
 
     m_window->BoxTitleChange(1);
@@ -145,7 +146,7 @@ TEST_F(StreamMenusTest, AChosenSoundLanguageIsKeptAndTheNextStartPlaysItAndAnoth
     EXPECT_EQ(m_window->Settings.AudioLanguage, "de");
     ASSERT_TRUE(openLangs());
     EXPECT_TRUE(waitUntil([this] { return ticked(m_window->AudioMenu()) == "Deutsch"; }));
-    EXPECT_EQ(m_window->Player().engine().GetTitleStreams().audioStream, 1);
+    EXPECT_EQ(engineOf(m_window->Player()).GetTitleStreams().audioStream, 1);
 }
 
 TEST_F(StreamMenusTest, WithNoLanguageChosenTheProgramsLanguageIsTheOneASoundTrackIsPickedIn)

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "mediaengine.h"
+#include "playertesting.h"
 #include "windowfixture.h"
 
 using stillmark::media::GraphState;
@@ -44,7 +45,7 @@ TEST_F(ViewSwitchesTest, DotAndCommaStepOneFrameAndAPlayingDiscPausesFirst)
     EXPECT_TRUE(shows(at + 2));
     press(ui().ImageEnView1, Qt::Key_Comma);
     EXPECT_TRUE(shows(at + 1));
-    EXPECT_EQ(m_window->Player().engine().State(), GraphState::Paused);
+    EXPECT_EQ(engineOf(m_window->Player()).State(), GraphState::Paused);
     EXPECT_EQ(ui().ButtonPlayPause->property("Tag").toInt(), 0);
 
     // A box being typed in keeps its keys.
@@ -61,7 +62,7 @@ TEST_F(ViewSwitchesTest, DotAndCommaStepOneFrameAndAPlayingDiscPausesFirst)
     }));
     ui().ImageEnView1->setFocus();
     m_window->NextFrame1Click();
-    EXPECT_EQ(m_window->Player().engine().State(), GraphState::Paused);
+    EXPECT_EQ(engineOf(m_window->Player()).State(), GraphState::Paused);
     EXPECT_EQ(ui().ButtonPlayPause->property("Tag").toInt(), 0);
     pumpFor(500);
     const auto landed = codeOf(ui().ImageEnView1->videoFrame());
@@ -129,7 +130,7 @@ TEST_F(ViewSwitchesTest, TheSubtitlesSwitchTakesTheSubtitleOffScreenAndSnapshots
     m_window = makeWindow();
     EXPECT_FALSE(m_window->Settings.Subtitles);
     EXPECT_TRUE(ui().Subtitles1->isChecked());
-    EXPECT_FALSE(m_window->Player().engine().SubtitlesShown());
+    EXPECT_FALSE(engineOf(m_window->Player()).SubtitlesShown());
 }
 
 TEST_F(ViewSwitchesTest, ADroppedDiscPlaysWhateverPartOfItIsDropped)
@@ -148,7 +149,7 @@ TEST_F(ViewSwitchesTest, ADroppedDiscPlaysWhateverPartOfItIsDropped)
         QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_window.get(), &drop);
         EXPECT_TRUE(waitUntil([this] { return codeOf(ui().ImageEnView1->videoFrame()).has_value(); }, 10000));
-        EXPECT_EQ(m_window->Player().engine().State(), GraphState::Running);
+        EXPECT_EQ(engineOf(m_window->Player()).State(), GraphState::Running);
     }
 
     // Anything else is not taken.
@@ -213,7 +214,7 @@ TEST_F(ViewSwitchesTest, AMenuAtDiscAspectTakesTheClickOnItsButton)
         ui().DiscAspect1->trigger();
     ASSERT_TRUE(m_window->Settings.ShowDiscAspect);
     m_window->OpenDisc(disc("menu"));
-    auto &engine = m_window->Player().engine();
+    auto &engine = engineOf(m_window->Player());
     ASSERT_TRUE(waitUntil([&] { return engine.IsMenuShown(); }, 10000));
     ASSERT_TRUE(waitUntil([this] { return ui().ImageEnView1->imageRect().height() < 576; }));
     // The third button's centre, in the picture's own pixels.
@@ -234,9 +235,9 @@ TEST_F(ViewSwitchesTest, DeinterlaceIsSwitchedInTheEngineKeepsThePausedFrameAndI
     ASSERT_TRUE(paused);
     ui().Deinterlace1->trigger();
     EXPECT_TRUE(m_window->Settings.Deinterlace);
-    EXPECT_TRUE(m_window->Player().engine().Deinterlace());
+    EXPECT_TRUE(engineOf(m_window->Player()).Deinterlace());
     pumpFor(500);
-    EXPECT_EQ(m_window->Player().engine().State(), GraphState::Paused);
+    EXPECT_EQ(engineOf(m_window->Player()).State(), GraphState::Paused);
     const auto after = codeOf(ui().ImageEnView1->videoFrame());
     ASSERT_TRUE(after);
     EXPECT_EQ(after->frame, paused->frame);
@@ -244,6 +245,6 @@ TEST_F(ViewSwitchesTest, DeinterlaceIsSwitchedInTheEngineKeepsThePausedFrameAndI
     m_window->close();
     m_window = makeWindow();
     EXPECT_TRUE(ui().Deinterlace1->isChecked());
-    EXPECT_TRUE(m_window->Player().engine().Deinterlace());
+    EXPECT_TRUE(engineOf(m_window->Player()).Deinterlace());
 }
 }

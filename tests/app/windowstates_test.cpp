@@ -12,6 +12,7 @@
 
 #include "encryption.h"
 #include "mediaengine.h"
+#include "playertesting.h"
 #include "windowfixture.h"
 
 using stillmark::media::GraphState;
@@ -21,7 +22,7 @@ namespace
 class WindowStatesTest : public WindowTest
 {
 protected:
-    stillmark::media::MediaEngine &engine() { return m_window->Player().engine(); }
+    stillmark::media::MediaEngine &engine() { return engineOf(m_window->Player()); }
     std::optional<FrameCode> shownCode() { return codeOf(ui().ImageEnView1->videoFrame()); }
     /// The frame the view shows: the video, or the picture a snapshot or a copy left over it.
     int viewShows()
