@@ -92,7 +92,8 @@ TEST_F(DialogTranslationTest, ATranslatedLinkKeepsItsAddressAndFitsItsNewText)
     QTest::mouseClick(home, Qt::LeftButton, {}, home->rect().center());
     QTest::mouseClick(pack, Qt::LeftButton, {}, pack->rect().center());
 
-    EXPECT_EQ(opened, (QList<QUrl> { homePageUrl(links, QStringLiteral("1.0.0.0")), QUrl(links.decryptionPackagePage) }));
+    EXPECT_EQ(
+        opened, (QList<QUrl> { homePageUrl(links, QStringLiteral("1.0.0.0")), QUrl(links.decryptionPackagePage) }));
 }
 
 struct ShippedLanguage
