@@ -92,13 +92,24 @@ public:
             std::lock_guard lock(m_mutex);
             if (frames > 0 && m_rate > 0 && crossings > 0)
                 m_pitches.push_back(crossings / 2.0 * m_rate / frames);
+            m_written += m_rate > 0 ? double(frames) / m_rate : 0.0;
         }
+        // A device takes sound only as fast as it plays it, a little ahead; a sink that took a
+        // whole title at once would have nothing left to hear after a switch.
+        // Bounded, so a paused or closing engine is never held up for long.
+        for (int i = 0; i < 200 && m_written - m_clock.playedSeconds() > 0.3 && m_clock.playedSeconds() > 0.0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return m_clock.write(samples, frames);
     }
     double playedSeconds() const override { return m_clock.playedSeconds(); }
     void pause() override { m_clock.pause(); }
     void resume() override { m_clock.resume(); }
-    void reset() override { m_clock.reset(); }
+    void reset() override
+    {
+        m_clock.reset();
+        std::lock_guard lock(m_mutex);
+        m_written = 0.0;
+    }
     void close() override { m_clock.close(); }
 
     std::vector<double> pitches() const
@@ -112,6 +123,7 @@ private:
     std::vector<double> m_pitches;
     int m_rate = 0;
     NullAudioSink m_clock;
+    double m_written = 0.0;
 };
 
 /// The tone a piece of sound carries, to the nearest of the disc's: 440, 550 or 660 Hz.
