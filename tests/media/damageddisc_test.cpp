@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -161,12 +162,21 @@ TEST_P(DamagedDataTest, SeeksEndAndNothingCrashes)
     engine.Connect();
     ASSERT_EQ(engine.DiscOpened(), DiscStatus::Opened);
     engine.SetPaced(false);
-    for (int title : { 1, 3 }) {
-        if (engine.DVDPlayAt(title, 0, 0, 3, 7)) {
-            engine.Pause();
-            engine.WaitForSeek(30s);
+    engine.Pause();
+    // Every frame of the first title: each seek answers (a clean picture within a second of
+    // its target, or a failure) within two seconds, never waits on the damage.
+    for (int frame = 0; frame < 250; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        if (!engine.DVDPlayAt(1, 0, 0, frame / 25, frame % 25))
+            continue;
+        const bool landed = engine.WaitForSeek(2s);
+        ASSERT_FALSE(engine.SeekInProgress()) << "a seek still waits after two seconds";
+        if (const auto shown = engine.CurrentFrame(); landed && shown) {
+            EXPECT_LE(std::abs(shown->frameIndex - frame), 25) << "a picture far from the target stood in";
         }
     }
+    if (engine.DVDPlayAt(3, 0, 0, 3, 7))
+        engine.WaitForSeek(2s);
     const auto folder = std::filesystem::temp_directory_path() / ("stillmark-damaged-" + std::string(GetParam()));
     std::filesystem::create_directories(folder);
     const auto result = snaprun::runSnap(disc + " --title 1 --time 0:00:02 -o " + (folder / "frame.png").string());
