@@ -422,8 +422,9 @@ TEST_F(NavigationTest, SoundIsMutedAtOtherSpeedsAndBackAtNormalSpeed)
         std::this_thread::sleep_for(500ms);
         EXPECT_EQ(sink->written, before) << "speed " << speed << (forward ? " forwards" : " backwards");
     }
-    engine.DVDPlayAdvanced(true, 1.0);
+    // Counted from before the switch: the sink takes what was read ahead at once.
     const int64_t before = sink->written;
+    engine.DVDPlayAdvanced(true, 1.0);
     std::this_thread::sleep_for(700ms);
     EXPECT_GT(sink->written - before, 12000);
 }

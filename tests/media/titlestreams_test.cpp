@@ -97,7 +97,7 @@ public:
         // A device takes sound only as fast as it plays it, a little ahead; a sink that took a
         // whole title at once would have nothing left to hear after a switch.
         // Bounded, so a paused or closing engine is never held up for long.
-        for (int i = 0; i < 200 && m_written - m_clock.playedSeconds() > 0.3 && m_clock.playedSeconds() > 0.0; ++i)
+        for (int i = 0; i < 10 && m_written - m_clock.playedSeconds() > 0.3 && m_clock.playedSeconds() > 0.0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return m_clock.write(samples, frames);
     }
