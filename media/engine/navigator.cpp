@@ -95,9 +95,11 @@ bool Navigator::waitForWork(std::optional<Command> &command)
         // reading more only costs time and memory.
         const size_t limit = s.playback.flowing() ? QueueLimitBytes : PausedQueueLimitBytes;
         // A paused title needs the unit of its frame and the next one (whose first pictures
-        // complete the frame's decoding and deinterlacing); an optical drive is slow to read more.
+        // complete the frame's decoding and deinterlacing), and no more of that one once the
+        // frame is on screen; an optical drive is slow to read more.
+        const bool pausedTitle = !s.playback.flowing() && !s.playback.cue && m_title >= 1 && !m_reverse.active;
         const bool pausedNeedsNoMore
-            = !s.playback.flowing() && !s.playback.cue && m_title >= 1 && !m_reverse.active && m_unitsPastNeed >= 2;
+            = pausedTitle && (m_unitsPastNeed >= 2 || (m_unitsPastNeed >= 1 && !s.seek.active() && s.current));
         return s.readerCalledLocked()
             || (s.playback.started && m_going && !m_ended && s.packetBytes < limit && !pausedNeedsNoMore);
     });
