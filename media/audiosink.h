@@ -39,7 +39,9 @@ public:
 
 /**
  * A sink that plays nothing and keeps time with the wall clock, so playback runs at the right
- * rate on machines without a sound device. Thread-safe.
+ * rate on machines without a sound device. Like a device it takes sound only a little ahead of
+ * playing it (write waits, a bounded while), so what a seek or a track switch sends next is
+ * heard next. Thread-safe.
  */
 class NullAudioSink final : public AudioSink
 {
@@ -54,6 +56,8 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+
+    double playedLocked() const;
 
     mutable std::mutex m_mutex;
     Clock::time_point m_started = Clock::now();

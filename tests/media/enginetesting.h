@@ -19,6 +19,20 @@ inline std::string disc(const std::string &name)
     return std::string(STILLMARK_DISC_DIR) + "/" + name;
 }
 
+/// One pixel of a B,G,R,X frame.
+struct Colour
+{
+    int r = 0;
+    int g = 0;
+    int b = 0;
+};
+
+inline Colour pixelAt(const stillmark::media::VideoFrame &frame, int x, int y)
+{
+    const uint8_t *p = frame.pixels.data() + size_t(y) * size_t(frame.stride) + size_t(x) * 4;
+    return { p[2], p[1], p[0] };
+}
+
 inline std::optional<FrameCode> codeOf(const stillmark::media::VideoFrame &frame)
 {
     return decodeFrameCode(frame.pixels.data(), frame.width, frame.height, frame.stride, PixelLayout::Bgra32);

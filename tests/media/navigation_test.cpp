@@ -20,21 +20,11 @@ using enginetesting::disc;
 
 using Clock = std::chrono::steady_clock;
 
-struct Bgr
-{
-    int b = 0;
-    int g = 0;
-    int r = 0;
-};
-
-Bgr pixelAt(const VideoFrame &frame, int x, int y)
-{
-    const uint8_t *p = frame.pixels.data() + size_t(y) * size_t(frame.stride) + size_t(x) * 4;
-    return { p[0], p[1], p[2] };
-}
+using enginetesting::Colour;
+using enginetesting::pixelAt;
 
 /// The menu's selection colour is a strong yellow (#ffd800).
-bool isYellow(Bgr c)
+bool isYellow(Colour c)
 {
     return c.r > 200 && c.g > 170 && c.b < 110;
 }
@@ -246,11 +236,11 @@ TEST_F(NavigationTest, TheDiscsSubtitleIsInTheSample)
     ASSERT_TRUE(code);
     EXPECT_EQ(code->frame, sample.frameIndex);
     // Inside the box: its near-white fill; on its edge: the dark border; outside: the video.
-    const Bgr fill = pixelAt(sample, 360, 476);
+    const Colour fill = pixelAt(sample, 360, 476);
     EXPECT_GT(fill.r, 215);
     EXPECT_GT(fill.g, 215);
     EXPECT_GT(fill.b, 215);
-    const Bgr border = pixelAt(sample, 360, 452);
+    const Colour border = pixelAt(sample, 360, 452);
     EXPECT_LT(border.r + border.g + border.b, 150);
 
     // The same frame without subtitles differs there.
@@ -262,7 +252,7 @@ TEST_F(NavigationTest, TheDiscsSubtitleIsInTheSample)
     ASSERT_TRUE(plain.WaitForSeek(10s));
     const auto bare = plain.CurrentFrame();
     ASSERT_TRUE(bare);
-    const Bgr under = pixelAt(*bare, 360, 476);
+    const Colour under = pixelAt(*bare, 360, 476);
     EXPECT_FALSE(under.r > 215 && under.g > 215 && under.b > 215);
 }
 

@@ -39,30 +39,20 @@ template<typename Condition> bool waitFor(Condition condition, std::chrono::mill
     return condition();
 }
 
-struct Rgb
-{
-    int r = 0;
-    int g = 0;
-    int b = 0;
-};
-
-Rgb pixelAt(const VideoFrame &frame, int x, int y)
-{
-    const uint8_t *p = frame.pixels.data() + size_t(y) * size_t(frame.stride) + size_t(x) * 4;
-    return { p[2], p[1], p[0] };
-}
+using enginetesting::Colour;
+using enginetesting::pixelAt;
 
 /// The English subtitle: a near-white box around (360, 476).
 bool englishSubtitle(const VideoFrame &frame)
 {
-    const Rgb c = pixelAt(frame, 360, 476);
+    const Colour c = pixelAt(frame, 360, 476);
     return c.r > 215 && c.g > 215 && c.b > 215;
 }
 
 /// The German subtitle: a yellow box around (360, 256), between the frame code and its digits.
 bool germanSubtitle(const VideoFrame &frame)
 {
-    const Rgb c = pixelAt(frame, 360, 256);
+    const Colour c = pixelAt(frame, 360, 256);
     return c.r > 200 && c.g > 170 && c.b < 90;
 }
 
@@ -92,24 +82,13 @@ public:
             std::lock_guard lock(m_mutex);
             if (frames > 0 && m_rate > 0 && crossings > 0)
                 m_pitches.push_back(crossings / 2.0 * m_rate / frames);
-            m_written += m_rate > 0 ? double(frames) / m_rate : 0.0;
         }
-        // A device takes sound only as fast as it plays it, a little ahead; a sink that took a
-        // whole title at once would have nothing left to hear after a switch.
-        // Bounded, so a paused or closing engine is never held up for long.
-        for (int i = 0; i < 10 && m_written - m_clock.playedSeconds() > 0.3 && m_clock.playedSeconds() > 0.0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return m_clock.write(samples, frames);
     }
     double playedSeconds() const override { return m_clock.playedSeconds(); }
     void pause() override { m_clock.pause(); }
     void resume() override { m_clock.resume(); }
-    void reset() override
-    {
-        m_clock.reset();
-        std::lock_guard lock(m_mutex);
-        m_written = 0.0;
-    }
+    void reset() override { m_clock.reset(); }
     void close() override { m_clock.close(); }
 
     std::vector<double> pitches() const
@@ -123,7 +102,6 @@ private:
     std::vector<double> m_pitches;
     int m_rate = 0;
     NullAudioSink m_clock;
-    double m_written = 0.0;
 };
 
 /// The tone a piece of sound carries, to the nearest of the disc's: 440, 550 or 660 Hz.
