@@ -53,6 +53,9 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     , m_ui(std::make_unique<Ui::TForm_Stillmark>())
     , m_store(std::move(store))
 {
+    // Set before the controls exist, each takes it as it is made instead of all being
+    // walked again afterwards.
+    setFont(arialPixels(14));
     m_ui->setupUi(this);
     // The window's reading direction is the language file's BiDiMode alone; Qt's translation
     // turns only its own dialogs right to left.
@@ -60,7 +63,6 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     // Mirrored in a right-to-left window, "<<" would read ">>" and the two would swap meaning.
     for (QToolButton *search : { m_ui->JvSpeedButtonLeft, m_ui->JvSpeedButtonRight })
         keepLeftToRight(search);
-    setFont(arialPixels(14));
     m_ui->StatusBar1->setFont(arialPixels(14));
     QPalette statusPalette = m_ui->StatusBar1->palette();
     statusPalette.setColor(QPalette::WindowText, Qt::blue);
@@ -102,9 +104,8 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     controls.title = &Application::title;
     m_player = new PlaybackController(
         *this, controls, [this](const QString &text) { return TranslateMessage(text); }, this);
-    m_saveDialog = new SaveImageDialog([this](const QString &text) { return TranslateMessage(text); }, this);
-    m_saver
-        = std::make_unique<SnapshotSaver>(m_ui->ImageEnView1, m_saveDialog, [this] { return m_player->grabFrame(); });
+    m_saver = std::make_unique<SnapshotSaver>(
+        m_ui->ImageEnView1, [this] { return SaveDialog1(); }, [this] { return m_player->grabFrame(); });
     m_saver->setEditor([this](QImage &picture) {
         return TFormEdit::editPicture(
             picture, m_ui->ImageEnView1->backgroundColor(),
@@ -187,6 +188,13 @@ TForm_Stillmark::~TForm_Stillmark()
     QCoreApplication::instance()->removeEventFilter(this);
     // The desktop look comes back while every control still stands: the skin walks them.
     delete std::exchange(SkinData1, nullptr);
+}
+
+SaveImageDialog *TForm_Stillmark::SaveDialog1()
+{
+    if (!m_saveDialog)
+        m_saveDialog = new SaveImageDialog([this](const QString &text) { return TranslateMessage(text); }, this);
+    return m_saveDialog;
 }
 
 template<class Work> void TForm_Stillmark::reportFailure(const char *what, Work &&work)

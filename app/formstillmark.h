@@ -146,7 +146,8 @@ public:
     void ButtonSnapshotClick();
     void Timer2Timer();
     void OpenOutputfolder1Click();
-    SaveImageDialog *SaveDialog1() const { return m_saveDialog; }
+    /// Made at its first use: a file dialog is the costliest part of the window to build.
+    SaveImageDialog *SaveDialog1();
 
     // Position tracking, navigation and hot keys.
     void UpdatePositionDisplay();

@@ -18,8 +18,8 @@
 #include "glyphs.h"
 #include "imageview.h"
 #include "mediaengine.h"
-#include "qtaudiosink.h"
 #include "rulerwidget.h"
+#include "soundoutput.h"
 #include "timetext.h"
 
 using stillmark::media::DVDMenu;
@@ -51,7 +51,7 @@ PlaybackController::PlaybackController(
 {
     m_engineView = new EngineView(this);
     // Without a sound device the sink refuses to open and the engine plays silently.
-    engine().SetAudioSink(std::make_shared<QtAudioSink>());
+    engine().SetAudioSink(std::make_shared<SoundOutput>());
     m_positionTimer = new QTimer(this);
     m_positionTimer->setObjectName(QStringLiteral("Timer1"));
     m_positionTimer->setInterval(500);

@@ -9,9 +9,9 @@
 #include "imageview.h"
 #include "savedialog.h"
 
-SnapshotSaver::SnapshotSaver(ImageView *view, SaveImageDialog *dialog, Grabber grab)
+SnapshotSaver::SnapshotSaver(ImageView *view, DialogSource dialog, Grabber grab)
     : m_view(view)
-    , m_dialog(dialog)
+    , m_dialog(std::move(dialog))
     , m_grab(std::move(grab))
 { }
 
@@ -72,18 +72,18 @@ SnapshotOutcome SnapshotSaver::takeSnapshot(bool &framePicked, SnapshotOptions &
 
     QString fileName;
     if (options.SaveMode) {
-        m_dialog->setFilterIndex(options.ExtenInd);
-        m_dialog->setInitialDir(options.Path);
-        m_dialog->setPreview(picture);
+        SaveImageDialog *const dialog = m_dialog();
+        dialog->setFilterIndex(options.ExtenInd);
+        dialog->setInitialDir(options.Path);
+        dialog->setPreview(picture);
         // A picture kept from before has no place on the disc that is known for sure.
-        m_dialog->setProposedName(
-            m_propose && source != Source::Kept ? m_propose(source == Source::Picked) : QString());
-        if (!m_dialog->execute())
+        dialog->setProposedName(m_propose && source != Source::Kept ? m_propose(source == Source::Picked) : QString());
+        if (!dialog->execute())
             return { SnapshotOutcome::Result::Cancelled, {} };
-        fileName = m_dialog->fileName();
+        fileName = dialog->fileName();
         const QFileInfo chosen(fileName);
         options.Path = withTrailingSeparator(chosen.absolutePath());
-        options.ExtenInd = m_dialog->filterIndex();
+        options.ExtenInd = dialog->filterIndex();
         options.Extension = chosen.suffix();
     } else {
         fileName = Snapshot::nextFreeName(options.Path, options.SaveName, options.Extension);

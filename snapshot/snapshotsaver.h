@@ -38,7 +38,11 @@ public:
     /// The editing step: changes the picture and returns true to save it, false to save nothing.
     using Editor = std::function<bool(QImage &picture)>;
 
-    SnapshotSaver(ImageView *view, SaveImageDialog *dialog, Grabber grab);
+    /// The save dialog, made when a snapshot first needs it: building a file dialog costs
+    /// more than the rest of the window's start.
+    using DialogSource = std::function<SaveImageDialog *()>;
+
+    SnapshotSaver(ImageView *view, DialogSource dialog, Grabber grab);
 
     /// Width over height of the disc's picture, for the "Disc aspect" geometry; 0 when unknown.
     using AspectSource = std::function<double()>;
@@ -85,7 +89,7 @@ private:
     Source captureFrom(bool &framePicked, const SnapshotOptions &options);
 
     ImageView *m_view;
-    SaveImageDialog *m_dialog;
+    DialogSource m_dialog;
     Grabber m_grab;
     Editor m_edit;
     AspectSource m_aspect;

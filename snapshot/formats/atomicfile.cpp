@@ -106,6 +106,10 @@ void replaceFile(const std::string &path, std::span<const uint8_t> bytes, bool d
     // old picture was.
     if (durable && fsync(fd) != 0)
         error = errno;
+    // A batch syncs once at its end; starting each file's writeback now lets the disk work
+    // while the next frames decode, so that sync finds little left to do.
+    if (!durable)
+        sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (close(fd) != 0 && error == 0)
         error = errno;
     if (error == 0 && rename(tempPath.c_str(), target.c_str()) != 0)

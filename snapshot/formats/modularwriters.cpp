@@ -1,16 +1,13 @@
-// The writers that need a codec or document library, as stillmark-snap reaches them: each
-// library is loaded with the first picture of its type, so a tool run that writes PPM maps
-// none of them. The program links the writers directly instead.
+// The writers that need a codec or document library: each library is loaded with the first
+// picture of its type, so a run that writes PPM maps none of them and the program's window
+// starts without them.
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "errors.h"
 #include "formatslog.h"
+#include "modules.h"
 #include "sourcefields.h"
 #include "writers.h"
 
@@ -19,35 +16,11 @@ namespace stillmark
 namespace
 {
 
-std::string executableFolder()
-{
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return ".";
-    std::string folder(path, size_t(length));
-    return folder.substr(0, folder.find_last_of('/'));
-}
-
 /// The function `name` of the module `module`, loaded once; throws RuntimeError when it cannot be had.
 void *moduleFunction(const std::string &module, const char *name)
 {
-    static std::mutex mutex;
-    static std::map<std::string, void *> handles;
-    std::lock_guard lock(mutex);
-    void *&handle = handles[module];
     std::string failure;
-    if (!handle) {
-        const std::string file = "stillmark-writer-" + module + ".so";
-        // Beside the tool in a build tree; in its own folder under lib once installed.
-        for (const std::string &folder :
-            { executableFolder(), executableFolder() + "/" STILLMARK_WRITER_MODULES_FROM_BIN }) {
-            handle = dlopen((folder + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (handle)
-                break;
-            failure = dlerror();
-        }
-    }
+    void *const handle = loadModule("stillmark-writer-" + module + ".so", failure);
     if (!handle)
         throw RuntimeError("the " + module + " writer cannot be loaded: " + failure);
     using Entry = void *(*)(const char *);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -347,5 +348,20 @@ TEST_F(PlaybackTest, TheMenuListShowsTheRootMenuAndTheMouseWorksItsButtons)
     ui().BoxMenu->setCurrentIndex(1);
     m_window->BoxMenuChange(1);
     ASSERT_TRUE(waitUntil([this] { return engineOf(m_window->Player()).IsMenuShown(); }));
+}
+
+bool soundModuleMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("stillmark-sound.so");
+}
+
+TEST_F(PlaybackTest, TheSoundOutputIsLoadedWhenATitlePlaysItsSoundNotAtStart)
+{
+    // The window's start maps no sound library; playing the disc brings the module in.
+    EXPECT_FALSE(soundModuleMapped());
+    m_window->OpenDisc(disc("pal"));
+    ASSERT_TRUE(waitUntil([this] { return frameOnScreen(); }));
+    EXPECT_TRUE(waitUntil([] { return soundModuleMapped(); }));
 }
 }

@@ -126,7 +126,8 @@ class SaverSourceTest : public ::testing::Test
 protected:
     SaverSourceTest()
         : m_dialog([](const QString &text) { return text; })
-        , m_saver(&m_view, &m_dialog, [this] { return m_frame; })
+        , m_saver(
+              &m_view, [this] { return &m_dialog; }, [this] { return m_frame; })
     {
         m_frame = QImage(64, 48, QImage::Format_RGB32);
         m_frame.fill(qRgb(40, 90, 160));

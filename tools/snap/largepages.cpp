@@ -22,13 +22,16 @@ constexpr size_t LargestHeapBlock = size_t(32) << 20;
 
 } // namespace
 
-void preferLargePages()
+void preferLargePages(bool manyThreads)
 {
 #ifdef __GLIBC__
     // One heap for every thread, grown by brk in large steps and never handed back: the
     // decoder's, the presenter's and the writer's buffers then all come from one region the
-    // kernel may back with large pages, and memory freed by one thread serves the next.
-    mallopt(M_ARENA_MAX, 1);
+    // kernel may back with large pages, and memory freed by one thread serves the next. A
+    // batch's readers and writers would queue on that one heap's lock, so they keep arenas
+    // of their own.
+    if (!manyThreads)
+        mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, int(LargestHeapBlock));
     mallopt(M_TRIM_THRESHOLD, int(2 * HeapReserve));
     mallopt(M_TOP_PAD, int(HeapReserve));

@@ -225,11 +225,11 @@ int run(const Options &options)
 
 int main(int argc, char **argv)
 {
-    preferLargePages();
     Options options;
     std::string error;
     if (!parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error))
         return error.empty() ? usage() : fail(2, error);
+    preferLargePages(options.mode == Options::Mode::Batch);
     if (options.mode == Options::Mode::Version) {
         std::puts("stillmark-snap " STILLMARK_VERSION_TEXT);
         return 0;
