@@ -200,3 +200,27 @@ TEST(ByteBuffer, PatchesEarlierBytesAndGrowsWithZerosWhenSeekingPastTheEnd)
     EXPECT_EQ(buffer.position(), 3u);
 }
 }
+
+TEST(RgbFromBgrx, SwapsEveryPixelOfEveryWidthAndWritesNothingPastTheRows)
+{
+    // Widths around the four-pixel steps; a stride wider than the row, as decoders leave it.
+    for (int width : { 1, 3, 4, 5, 7, 8, 9, 720 }) {
+        SCOPED_TRACE(width);
+        const int height = 3;
+        const std::size_t stride = std::size_t(width) * 4 + 12;
+        std::vector<uint8_t> pixels(stride * height);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint8_t(i * 37 + 11);
+        const stillmark::RgbImage image = stillmark::rgbFromBgrx(pixels.data(), width, height, stride);
+        ASSERT_EQ(image.rgb.size(), std::size_t(width) * height * 3);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t *bgrx = pixels.data() + y * stride + std::size_t(x) * 4;
+                const uint8_t *rgb = image.row(y) + std::size_t(x) * 3;
+                ASSERT_EQ(rgb[0], bgrx[2]) << x << "," << y;
+                ASSERT_EQ(rgb[1], bgrx[1]) << x << "," << y;
+                ASSERT_EQ(rgb[2], bgrx[0]) << x << "," << y;
+            }
+        }
+    }
+}

@@ -165,6 +165,10 @@ TEST_F(SnapBatchTest, SheetsLayEvenlySpacedThumbnailsOutInAGrid)
     const Case cases[] = {
         { disc("pal") + " --title 1 --sheet 3x2", 3, 2, 240, 192, { 0, 41, 83, 125, 166, 208 } },
         { disc("wide") + " --title 1 --sheet 2x2 --width 320 --aspect disc", 2, 2, 320, 180, { 0, 37, 75, 112 } },
+        // Enough cells for one engine per core, each reading a share.
+        { disc("pal") + " --title 1 --sheet 6x6", 6, 6, 240, 192,
+            { 0, 6, 13, 20, 27, 34, 41, 48, 55, 62, 69, 76, 83, 90, 97, 104, 111, 118, 125, 131, 138, 145, 152, 159,
+                166, 173, 180, 187, 194, 201, 208, 215, 222, 229, 236, 243 } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments);

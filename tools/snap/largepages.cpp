@@ -1,7 +1,9 @@
 #include "largepages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -22,16 +24,13 @@ constexpr size_t LargestHeapBlock = size_t(32) << 20;
 
 } // namespace
 
-void preferLargePages(bool manyThreads)
+void preferLargePages()
 {
 #ifdef __GLIBC__
     // One heap for every thread, grown by brk in large steps and never handed back: the
     // decoder's, the presenter's and the writer's buffers then all come from one region the
-    // kernel may back with large pages, and memory freed by one thread serves the next. A
-    // batch's readers and writers would queue on that one heap's lock, so they keep arenas
-    // of their own.
-    if (!manyThreads)
-        mallopt(M_ARENA_MAX, 1);
+    // kernel may back with large pages, and memory freed by one thread serves the next.
+    mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, int(LargestHeapBlock));
     mallopt(M_TRIM_THRESHOLD, int(2 * HeapReserve));
     mallopt(M_TOP_PAD, int(HeapReserve));
@@ -44,6 +43,14 @@ void preferLargePages(bool manyThreads)
     const auto to = reinterpret_cast<uintptr_t>(after) & ~(LargePage - 1);
     if (to > from)
         madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
+void allowHeapPerThread()
+{
+#ifdef __GLIBC__
+    // The C library's own default: eight heaps a core.
+    mallopt(M_ARENA_MAX, int(8 * std::max(1u, std::thread::hardware_concurrency())));
 #endif
 }
 

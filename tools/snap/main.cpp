@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -61,6 +62,49 @@ int fail(int code, const std::string &message)
     return code;
 }
 
+/// What a reading thread does with the `index`th planned frame once it is taken: 0, or the exit
+/// status that ends the run with `failure`.
+using Deliver = std::function<int(size_t index, const PickedFrame &picked, std::string &failure)>;
+using Take = std::function<PickedFrame(FrameGrabber &from, size_t index, std::string &failure)>;
+
+/// Takes `count` frames with the grabbers, one thread each and each a share of the frames in
+/// time order, and hands every one to `deliver` on the thread that took it; a stop asked for
+/// ends every share at its next frame. Returns 0, or the status of the first failure with
+/// its message in `error`.
+int readInShares(const std::vector<FrameGrabber *> &grabbers, size_t count, const Take &take, const Deliver &deliver,
+    std::string &error)
+{
+    std::mutex failureMutex;
+    int failureStatus = 0;
+    std::atomic<bool> failed = false;
+    auto readShare = [&](FrameGrabber &from, size_t begin, size_t end) {
+        std::string failure;
+        int status = 0;
+        for (size_t i = begin; i < end && !stopRequested() && !failed; ++i) {
+            const PickedFrame picked = take(from, i, failure);
+            status = !picked.picture ? (from.scrambled() ? 3 : 1) : deliver(i, picked, failure);
+            if (status != 0)
+                break;
+        }
+        if (status != 0) {
+            std::lock_guard lock(failureMutex);
+            // The first failure is the one reported; the other shares stop at their next frame.
+            if (!failed.exchange(true)) {
+                failureStatus = status;
+                error = failure;
+            }
+        }
+    };
+    const size_t shares = grabbers.size();
+    std::vector<std::thread> threads;
+    for (size_t k = 1; k < shares; ++k)
+        threads.emplace_back(readShare, std::ref(*grabbers[k]), count * k / shares, count * (k + 1) / shares);
+    readShare(*grabbers.front(), 0, count / shares);
+    for (std::thread &thread : threads)
+        thread.join();
+    return failureStatus;
+}
+
 int run(const Options &options)
 {
     std::string error;
@@ -105,7 +149,10 @@ int run(const Options &options)
         return options.sharpest == 0 ? planned.milliseconds : picked.frame * 1000 / title.framesPerSecond;
     };
 
-    if (options.mode == Options::Mode::Sheet) {
+    const bool sheet = options.mode == Options::Mode::Sheet;
+    const bool batch = options.mode == Options::Mode::Batch;
+    std::optional<SheetCanvas> canvas;
+    if (sheet) {
         // The sheet's size is known before any frame is read: one too large is refused at once.
         const int width = options.thumbnailWidth;
         const int storedWidth = title.width > 0 ? title.width : 720;
@@ -120,24 +167,13 @@ int run(const Options &options)
                     + " million); give fewer columns or rows, or a smaller --width");
         if (std::string refusal = sizeRefusal(options.output, int(sheetWidth), int(sheetHeight)); !refusal.empty())
             return fail(2, refusal);
-        SheetCanvas sheet(options.sheetColumns, options.sheetRows, width, height);
-        for (size_t i = 0; i < frames.size(); ++i) {
-            const PickedFrame picked = take(frames[i], positionText(frames[i].milliseconds, ':'));
-            if (!picked.picture)
-                return fail(grabber.scrambled() ? 3 : 1, error);
-            sheet.place(i, resample(pictureOf(*picked.picture, nullptr), width, height),
-                positionText(millisecondsOf(frames[i], picked), ':'));
-        }
-        if (!writePicture(sheet.picture(), options.output, sourceOf(std::nullopt), error))
-            return fail(1, error);
-        return 0;
+        canvas.emplace(options.sheetColumns, options.sheetRows, width, height);
     }
 
-    const bool batch = options.mode == Options::Mode::Batch;
     std::vector<std::string> names { options.output };
     if (batch && !nameFrames(options.output, title, frames, names, error))
         return fail(2, error);
-    if (!batch) {
+    if (!batch && !sheet) {
         const PickedFrame picked = take(frames.front(), options.times.front().text);
         if (!picked.picture)
             return fail(grabber.scrambled() ? 3 : 1, error);
@@ -146,74 +182,74 @@ int run(const Options &options)
         return 0;
     }
 
-    // A batch reads its frames with one engine per core (each decodes a share of the frames,
-    // in order) and writes on every core while the next frames are read; a stop asked for
-    // half-way ends it with the files begun, all whole. A drive reads with one engine: two
-    // would make its head jump between their places.
+    // Batches and sheets read their frames with one engine per core, each a share of the
+    // frames in order; a batch writes on every core while the next frames are read. A stop
+    // asked for half-way ends a batch with the files begun, all whole. A drive reads with one
+    // engine: two would make its head jump between their places.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     std::error_code ignored;
     const bool drive = std::filesystem::is_block_file(options.disc, ignored);
     const size_t readers = drive ? 1 : std::min<size_t>({ cores, 4, std::max<size_t>(1, frames.size() / 16) });
-    BatchWriter writer(cores);
-    watchForStop();
     std::vector<std::unique_ptr<FrameGrabber>> extra;
+    std::vector<FrameGrabber *> grabbers { &grabber };
     for (size_t k = 1; k < readers; ++k) {
         auto more = std::make_unique<FrameGrabber>();
         std::string unused;
         if (!more->open(options.disc, options.deinterlace, unused))
             break;
+        grabbers.push_back(more.get());
         extra.push_back(std::move(more));
     }
-    std::mutex failureMutex;
-    int failureStatus = 0;
-    std::atomic<bool> failed = false;
-    auto readShare = [&](FrameGrabber &from, size_t begin, size_t end) {
-        std::string failure;
-        int status = 0;
-        for (size_t i = begin; i < end && !stopRequested() && !failed; ++i) {
-            const PickedFrame picked = takeWith(from, frames[i], positionText(frames[i].milliseconds, ':'), failure);
-            if (!picked.picture) {
-                status = from.scrambled() ? 3 : 1;
-                break;
-            }
+    watchForStop();
+    const Take takeIndex = [&](FrameGrabber &from, size_t i, std::string &failure) {
+        return takeWith(from, frames[i], positionText(frames[i].milliseconds, ':'), failure);
+    };
+
+    if (sheet) {
+        std::mutex canvasMutex;
+        const int status = readInShares(
+            grabbers, frames.size(), takeIndex,
+            [&](size_t i, const PickedFrame &picked, std::string &) {
+                RgbImage thumbnail
+                    = resample(pictureOf(*picked.picture, nullptr), options.thumbnailWidth, canvas->thumbHeight());
+                // A label wider than its cell may reach into the next one.
+                std::lock_guard lock(canvasMutex);
+                canvas->place(i, thumbnail, positionText(millisecondsOf(frames[i], picked), ':'));
+                return 0;
+            },
+            error);
+        if (status != 0)
+            return fail(status, error);
+        if (stopRequested())
+            return fail(130, "stopped; no sheet was written");
+        if (!writePicture(canvas->picture(), options.output, sourceOf(std::nullopt), error))
+            return fail(1, error);
+        return 0;
+    }
+
+    BatchWriter writer(cores);
+    const int status = readInShares(
+        grabbers, frames.size(), takeIndex,
+        [&](size_t i, const PickedFrame &picked, std::string &failure) {
             std::string name = names[i];
             if (options.sharpest > 0) {
                 // Only %p moves with the frame chosen: names the pattern keeps apart for different
                 // frames stay apart, and two picks of one frame write the same picture.
                 NameFields fields = batchFields(title, frames, i);
                 fields.milliseconds = millisecondsOf(frames[i], picked);
-                if (!expandPattern(options.output, fields, name, failure)) {
-                    status = 2;
-                    break;
-                }
+                if (!expandPattern(options.output, fields, name, failure))
+                    return 2;
             }
-            if (!writer.add(picked.picture, aspect ? std::optional(*aspect) : std::nullopt, name,
-                    sourceOf(picked.frame), failure)) {
-                status = 1;
-                break;
-            }
-        }
-        if (status != 0) {
-            std::lock_guard lock(failureMutex);
-            // The first failure is the one reported; the other shares stop at their next frame.
-            if (!failed.exchange(true)) {
-                failureStatus = status;
-                error = failure;
-            }
-        }
-    };
-    const size_t shares = extra.size() + 1;
-    std::vector<std::thread> threads;
-    for (size_t k = 1; k < shares; ++k)
-        threads.emplace_back(
-            readShare, std::ref(*extra[k - 1]), frames.size() * k / shares, frames.size() * (k + 1) / shares);
-    readShare(grabber, 0, frames.size() / shares);
-    for (std::thread &thread : threads)
-        thread.join();
+            return writer.add(picked.picture, aspect ? std::optional(*aspect) : std::nullopt, name,
+                       sourceOf(picked.frame), failure)
+                ? 0
+                : 1;
+        },
+        error);
     std::string writeFailure;
     const bool written = writer.finish(writeFailure);
-    if (failed)
-        return fail(failureStatus, error);
+    if (status != 0)
+        return fail(status, error);
     if (!written)
         return fail(1, writeFailure);
     if (stopRequested())
@@ -225,11 +261,13 @@ int run(const Options &options)
 
 int main(int argc, char **argv)
 {
+    preferLargePages();
     Options options;
     std::string error;
     if (!parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error))
         return error.empty() ? usage() : fail(2, error);
-    preferLargePages(options.mode == Options::Mode::Batch);
+    if (options.mode == Options::Mode::Batch)
+        allowHeapPerThread();
     if (options.mode == Options::Mode::Version) {
         std::puts("stillmark-snap " STILLMARK_VERSION_TEXT);
         return 0;

@@ -44,6 +44,7 @@ public:
     /// Puts the `index`th cell (0-based, row by row) in place; a larger thumbnail is cut.
     void place(size_t index, const RgbImage &thumbnail, const std::string &label);
     const RgbImage &picture() const { return m_sheet; }
+    int thumbHeight() const { return m_thumbHeight; }
 
 private:
     int m_columns;
