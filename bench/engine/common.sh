@@ -28,3 +28,18 @@ bench_setup() {
 mean() { python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['results'][int(sys.argv[2])]['mean'])" "$@"; }
 # ratio A B: A / B to two places.
 ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
+
+# check DIR FIRST_FRAME STEP: how many of the PPMs in DIR (in name order) do not carry the
+# frames FIRST, FIRST+STEP, ...; prints the count and the offsets of the wrong ones.
+check() {
+    local dir=$1 expected=$2 step=$3 wrong=0 offsets="" file code
+    for file in $(ls "$dir"/*.ppm | sort -V); do
+        code=$("$bin/stillmark-enginebench" code "$file" || echo unreadable)
+        if [[ $code != "$expected" ]]; then
+            wrong=$((wrong + 1))
+            [[ $code == unreadable ]] && offsets+=" unreadable" || offsets+=" $((code - expected))"
+        fi
+        expected=$((expected + step))
+    done
+    echo "$wrong of $(ls "$dir"/*.ppm | wc -l) frames wrong${offsets:+ (offsets in frames:$offsets)}"
+}

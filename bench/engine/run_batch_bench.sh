@@ -21,21 +21,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 bench_setup "$0" "$@"
 mkdir -p "$work/snap" "$work/ffss" "$work/ffsel" "$work/near" "$work/far"
 
-# check DIR FIRST_FRAME STEP: how many of the PPMs in DIR (in name order) do not carry the
-# frames FIRST, FIRST+STEP, ...; prints the count and the offsets of the wrong ones.
-check() {
-    local dir=$1 expected=$2 step=$3 wrong=0 offsets="" file code
-    for file in $(ls "$dir"/*.ppm | sort -V); do
-        code=$("$bin/stillmark-enginebench" code "$file" || echo unreadable)
-        if [[ $code != "$expected" ]]; then
-            wrong=$((wrong + 1))
-            [[ $code == unreadable ]] && offsets+=" unreadable" || offsets+=" $((code - expected))"
-        fi
-        expected=$((expected + step))
-    done
-    echo "$wrong of $(ls "$dir"/*.ppm | wc -l) frames wrong${offsets:+ (offsets in frames:$offsets)}"
-}
-
 seconds=$(seq 0 10 590 | paste -sd' ')
 cat >"$work/ffmpeg_ss.sh" <<EOF
 for t in $seconds; do

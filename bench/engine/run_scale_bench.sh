@@ -5,7 +5,8 @@
 #
 #   run_scale_bench.sh BUILD_DIR [DISC_DIR]
 #
-# BUILD_DIR holds bin/stillmark-snap and bin/stillmark-framegen (a Release build); the
+# BUILD_DIR holds bin/stillmark-snap and bin/stillmark-framegen (a Release build; with
+# -DSTILLMARK_BUILD_BENCH=ON the 600 frames are also checked by their codes); the
 # 10-minute test disc is made into DISC_DIR (default BUILD_DIR/benchdiscs) when missing.
 set -euo pipefail
 
@@ -17,13 +18,24 @@ snap=$bin/stillmark-snap
 mkdir -p "$work/snap" "$work/ff"
 
 echo "== 1. 600 frames one second apart (stillmark-snap --every 1, exact) against ffmpeg -vf fps=1"
+# PPM: 750 MB, which stillmark-snap makes durable with one sync at the end and ffmpeg leaves
+# in the page cache, so the disk's write speed bounds it; JPEG: what the pictures cost to make.
 hyperfine --style basic --warmup 1 --runs 3 --export-json "$work/batch.json" \
     --prepare "rm -f $work/snap/* $work/ff/*" \
-    -n stillmark-snap "$snap $long --title 1 --every 1 -o $work/snap/%03n.ppm" \
-    -n "ffmpeg fps=1" "ffmpeg -v error -nostdin -y -i '$vobs' -vf fps=1 $work/ff/%03d.ppm"
-echo "RATIO batch snap/ffmpeg = $(ratio "$(mean "$work/batch.json" 0)" "$(mean "$work/batch.json" 1)") (goal <= 0.35)"
-/usr/bin/time -f "stillmark-snap batch: %e s wall, %P CPU, %M KB peak" \
-    "$snap" "$long" --title 1 --every 1 -o "$work/snap/%03n.ppm"
+    -n "stillmark-snap ppm" "$snap $long --title 1 --every 1 -o $work/snap/%03n.ppm" \
+    -n "ffmpeg fps=1 ppm" "ffmpeg -v error -nostdin -y -i '$vobs' -vf fps=1 $work/ff/%03d.ppm" \
+    -n "stillmark-snap jpg" "$snap $long --title 1 --every 1 -o $work/snap/%03n.jpg" \
+    -n "ffmpeg fps=1 jpg" "ffmpeg -v error -nostdin -y -i '$vobs' -vf fps=1 $work/ff/%03d.jpg"
+echo "RATIO batch snap/ffmpeg ppm = $(ratio "$(mean "$work/batch.json" 0)" "$(mean "$work/batch.json" 1)") (goal <= 0.35)"
+echo "RATIO batch snap/ffmpeg jpg = $(ratio "$(mean "$work/batch.json" 2)" "$(mean "$work/batch.json" 3)") (goal <= 0.35)"
+rm -f "$work"/snap/*
+for type in ppm jpg; do
+    /usr/bin/time -f "stillmark-snap batch .$type: %e s wall, %P CPU, %M KB peak" \
+        "$snap" "$long" --title 1 --every 1 -o "$work/snap/%03n.$type"
+done
+if [[ -x $bin/stillmark-enginebench ]]; then
+    echo "stillmark-snap frames by their codes: $(check "$work/snap" 0 25)"
+fi
 
 echo "== 2. One cold still at 4:00.13 against ffmpeg -ss"
 hyperfine --style basic --warmup 2 --runs 20 --export-json "$work/cold.json" \

@@ -94,12 +94,19 @@ bool Navigator::waitForWork(std::optional<Command> &command)
         // While paused only a little read-ahead is useful (a seek needs one group of pictures);
         // reading more only costs time and memory.
         const size_t limit = s.playback.flowing() ? QueueLimitBytes : PausedQueueLimitBytes;
-        // A paused title needs the unit of its frame and the next one (whose first pictures
-        // complete the frame's decoding and deinterlacing), and no more of that one once the
-        // frame is on screen; an optical drive is slow to read more.
-        const bool pausedTitle = !s.playback.flowing() && !s.playback.cue && m_title >= 1 && !m_reverse.active;
-        const bool pausedNeedsNoMore
-            = pausedTitle && (m_unitsPastNeed >= 2 || (m_unitsPastNeed >= 1 && !s.seek.active() && s.current));
+        // A paused title needs the unit of its frame and the first pictures of the next one
+        // (they complete the frame's decoding and deinterlacing), and nothing more once the
+        // frame is on screen; an optical drive is slow to read more. While an exact seek
+        // looks for its frame, what lies past the frame's unit is read only as the decoder
+        // runs dry: a block at a time, for as long as it looks (on a damaged disc, up to a
+        // second further).
+        const bool seeking = s.seek.active();
+        // A plain jump's landing (cue) has no frame to count from; an exact seek's has.
+        const bool pausedTitle
+            = !s.playback.flowing() && (!s.playback.cue || seeking) && m_title >= 1 && !m_reverse.active;
+        const bool pausedNeedsNoMore = pausedTitle
+            && (seeking ? m_unitsPastNeed >= 1 && !s.packets.empty()
+                        : m_unitsPastNeed >= 2 || (m_unitsPastNeed >= 1 && s.current));
         return s.readerCalledLocked()
             || (s.playback.started && m_going && !m_ended && s.packetBytes < limit && !pausedNeedsNoMore);
     });

@@ -67,39 +67,46 @@ int fail(int code, const std::string &message)
 using Deliver = std::function<int(size_t index, const PickedFrame &picked, std::string &failure)>;
 using Take = std::function<PickedFrame(FrameGrabber &from, size_t index, std::string &failure)>;
 
-/// Takes `count` frames with the grabbers, one thread each and each a share of the frames in
-/// time order, and hands every one to `deliver` on the thread that took it; a stop asked for
-/// ends every share at its next frame. Returns 0, or the status of the first failure with
-/// its message in `error`.
+/// Takes `count` frames with the grabbers, one thread each, and hands every one to `deliver`
+/// on the thread that took it. Each thread takes the next run of a few frames in time order
+/// as it finishes its last, so a slower engine holds none of the others up at the end; a stop
+/// asked for ends every thread at its next frame. Returns 0, or the status of the first
+/// failure with its message in `error`.
 int readInShares(const std::vector<FrameGrabber *> &grabbers, size_t count, const Take &take, const Deliver &deliver,
     std::string &error)
 {
+    // Short enough to even out the threads, long enough that one engine walks forwards.
+    constexpr size_t RunLength = 8;
+    std::atomic<size_t> nextRun = 0;
     std::mutex failureMutex;
     int failureStatus = 0;
     std::atomic<bool> failed = false;
-    auto readShare = [&](FrameGrabber &from, size_t begin, size_t end) {
+    auto readRuns = [&](FrameGrabber &from) {
         std::string failure;
         int status = 0;
-        for (size_t i = begin; i < end && !stopRequested() && !failed; ++i) {
-            const PickedFrame picked = take(from, i, failure);
-            status = !picked.picture ? (from.scrambled() ? 3 : 1) : deliver(i, picked, failure);
-            if (status != 0)
+        for (size_t begin = nextRun++ * RunLength; begin < count && status == 0; begin = nextRun++ * RunLength) {
+            for (size_t i = begin; i < std::min(count, begin + RunLength) && !stopRequested() && !failed; ++i) {
+                const PickedFrame picked = take(from, i, failure);
+                status = !picked.picture ? (from.scrambled() ? 3 : 1) : deliver(i, picked, failure);
+                if (status != 0)
+                    break;
+            }
+            if (stopRequested() || failed)
                 break;
         }
         if (status != 0) {
             std::lock_guard lock(failureMutex);
-            // The first failure is the one reported; the other shares stop at their next frame.
+            // The first failure is the one reported; the other threads stop at their next frame.
             if (!failed.exchange(true)) {
                 failureStatus = status;
                 error = failure;
             }
         }
     };
-    const size_t shares = grabbers.size();
     std::vector<std::thread> threads;
-    for (size_t k = 1; k < shares; ++k)
-        threads.emplace_back(readShare, std::ref(*grabbers[k]), count * k / shares, count * (k + 1) / shares);
-    readShare(*grabbers.front(), 0, count / shares);
+    for (size_t k = 1; k < grabbers.size(); ++k)
+        threads.emplace_back(readRuns, std::ref(*grabbers[k]));
+    readRuns(*grabbers.front());
     for (std::thread &thread : threads)
         thread.join();
     return failureStatus;
