@@ -4,13 +4,15 @@
 #include <cstdio>
 #include <set>
 
+#include "ifobytes.h"
+
 namespace stillmark::media
 {
 
 namespace
 {
 
-constexpr size_t SectorSize = 2048;
+using ifobytes::SectorSize;
 constexpr size_t PgcHeaderSize = 236;
 constexpr size_t CellPlaybackSize = 24;
 constexpr size_t CellPositionSize = 4;
@@ -29,23 +31,7 @@ struct Fault
     throw Fault { std::move(what) };
 }
 
-/// Big-endian reads that never leave the file.
-class Bytes
-{
-public:
-    explicit Bytes(std::span<const uint8_t> data)
-        : m_data(data)
-    { }
-
-    size_t size() const { return m_data.size(); }
-    bool has(size_t offset, size_t length) const { return offset <= m_data.size() && length <= m_data.size() - offset; }
-    uint8_t u8(size_t offset) const { return has(offset, 1) ? m_data[offset] : 0; }
-    uint32_t u16(size_t offset) const { return uint32_t(u8(offset)) << 8 | u8(offset + 1); }
-    uint32_t u32(size_t offset) const { return u16(offset) << 16 | u16(offset + 2); }
-
-private:
-    std::span<const uint8_t> m_data;
-};
+using ifobytes::Bytes;
 
 /// A table's bytes: [start, end) of the file.
 struct Table
@@ -427,6 +413,7 @@ NavigationCheck checkNavigation(const IfoLoader &load)
         result.discProblem = "VIDEO_TS.IFO cannot be read";
         return result;
     }
+    result.titles = manager->titles;
 
     std::map<int, TitleSetCheck> sets;
     std::set<int> named;

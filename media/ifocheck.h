@@ -60,6 +60,8 @@ struct NavigationCheck
     std::string discProblem;
     /// Titles of the disc (1-based) that must not be played, and why.
     std::map<int, std::string> titleProblems;
+    /// The manager's title table, in title order (empty when the manager is not sound).
+    std::vector<TitleEntry> titles;
 
     bool discSound() const { return discProblem.empty(); }
     bool titleSound(int title) const { return !titleProblems.contains(title); }
