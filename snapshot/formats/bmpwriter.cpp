@@ -14,6 +14,7 @@ void writeBmp(const RgbImage &image, const WriteOptions &, ByteBuffer &out)
     if (fileSize > UINT32_MAX)
         throw InvalidArgument("The picture is too large for a BMP file.");
 
+    out.reserve(fileSize);
     out.write("BM", 2);
     out.put32le(static_cast<uint32_t>(fileSize));
     out.put32le(0); // reserved

@@ -18,6 +18,9 @@ public:
     void put32le(uint32_t value);
     void put16be(uint16_t value);
 
+    /// Makes room for `size` bytes in all, so a writer that knows its file's size up front
+    /// never holds a half-grown copy beside the grown one.
+    void reserve(std::size_t size) { m_bytes.reserve(size); }
     /// Moves the write position; a position past the end grows the buffer with zeros.
     void seek(std::size_t position);
     std::size_t position() const { return m_position; }

@@ -47,6 +47,7 @@ void writeEmf(const RgbImage &image, const WriteOptions &, ByteBuffer &out)
     const int32_t width = image.width;
     const int32_t height = image.height;
 
+    out.reserve(fileSize);
     out.put32le(emrHeader);
     out.put32le(headerSize);
     putRect(0, 0, width - 1, height - 1, out); // bounds in device pixels, inclusive

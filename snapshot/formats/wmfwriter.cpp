@@ -33,6 +33,8 @@ void writeWmf(const RgbImage &image, const WriteOptions &, ByteBuffer &out)
     const uint64_t stretchBytes = 28 + dib::infoHeaderSize + dib::bitsSize(image);
     const auto width = static_cast<uint16_t>(image.width);
     const auto height = static_cast<uint16_t>(image.height);
+    // The placeable header, the records around the picture and the picture's bits.
+    out.reserve(22 + 256 + stretchBytes);
 
     // Placeable header: gives readers the picture's size, which a plain WMF lacks.
     const uint16_t placeable[10] = { 0xCDD7, 0x9AC6, 0, 0, 0, width, height, unitsPerInch, 0, 0 };

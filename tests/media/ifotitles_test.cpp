@@ -21,8 +21,7 @@ int64_t framesOf(const dvd_time_t &time)
 {
     const auto bcd = [](uint8_t v) { return (v >> 4) * 10 + (v & 0x0f); };
     const int fps = (time.frame_u >> 6) == 3 ? 30 : 25;
-    return ((int64_t(bcd(time.hour)) * 60 + bcd(time.minute)) * 60 + bcd(time.second)) * fps
-        + bcd(time.frame_u & 0x3f);
+    return ((int64_t(bcd(time.hour)) * 60 + bcd(time.minute)) * 60 + bcd(time.second)) * fps + bcd(time.frame_u & 0x3f);
 }
 
 bool otherAngle(const cell_playback_t &cell)

@@ -32,6 +32,10 @@ public:
     /// title's end.
     std::shared_ptr<const media::VideoFrame> next(int title, const std::string &timeText, std::string &error);
 
+    /// Closes the disc and frees the engine's pictures; disc() stays. For when the frames are
+    /// all taken and only their file remains to be made.
+    void close() { m_engine.Disconnect(); }
+
 private:
     /// The picture a seek or step that the engine `accepted` shows, once it has landed.
     std::shared_ptr<const media::VideoFrame> landed(

@@ -229,6 +229,9 @@ int run(const Options &options)
             return fail(status, error);
         if (stopRequested())
             return fail(130, "stopped; no sheet was written");
+        // The engines' pictures are no longer needed while the sheet is encoded.
+        extra.clear();
+        grabber.close();
         if (!writePicture(canvas->picture(), options.output, sourceOf(std::nullopt), error))
             return fail(1, error);
         return 0;
