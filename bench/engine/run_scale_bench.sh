@@ -36,6 +36,11 @@ done
 if [[ -x $bin/stillmark-enginebench ]]; then
     echo "stillmark-snap frames by their codes: $(check "$work/snap" 0 25)"
 fi
+# The floor for a durable PPM batch: the same number of bytes written and synced, and nothing else.
+ppm_bytes=$(cat "$work"/snap/*.ppm | wc -c)
+/usr/bin/time -f "floor: $((ppm_bytes >> 20)) MB written and synced by dd: %e s" \
+    dd if=/dev/zero of="$work/floor" bs=1M count=$((ppm_bytes >> 20)) conv=fdatasync status=none
+rm -f "$work/floor"
 
 echo "== 2. One cold still at 4:00.13 against ffmpeg -ss"
 hyperfine --style basic --warmup 2 --runs 20 --export-json "$work/cold.json" \
