@@ -44,9 +44,9 @@ __attribute__((target("ssse3"))) inline void bgrxRowToRgbShuffled(const uint8_t 
 {
     const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
     int x = 0;
-    // Each step stores 16 bytes for the 12 it fills; the row's last pixels go the plain way so
-    // that nothing is written past the row.
-    for (; x + 5 <= width; x += 4)
+    // Each step stores 16 bytes for the 12 it fills, the last of them in the pixel after the
+    // four; the row's last pixels go the plain way so that nothing is written past the row.
+    for (; x + 6 <= width; x += 4)
         _mm_storeu_si128(reinterpret_cast<__m128i *>(target + static_cast<std::size_t>(x) * 3),
             _mm_shuffle_epi8(
                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + static_cast<std::size_t>(x) * 4)), order));
