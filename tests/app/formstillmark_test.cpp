@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 
 #include "imageview.h"
+#include "savedialog.h"
 #include "ui_formstillmark.h"
 
 namespace
@@ -55,6 +57,10 @@ TEST_F(MainWindowTest, StartsWithTheVersionedTitleAndTheInitialState)
     m_window->show();
     QApplication::processEvents();
     EXPECT_EQ(m_window->centralWidget()->size(), QSize(1182, 614));
+    // The save dialog, the costliest part to build, waits for the first manual save.
+    EXPECT_EQ(m_window->findChild<QFileDialog *>(), nullptr);
+    QFileDialog *const made = m_window->SaveDialog1();
+    EXPECT_EQ(m_window->findChild<QFileDialog *>(), made);
 }
 
 TEST_F(MainWindowTest, ToolbarControlsHaveTheirNamesCaptionsAndPlaces)
