@@ -47,6 +47,20 @@ hyperfine --style basic --warmup 2 --runs 20 --export-json "$work/cold.json" \
     -n stillmark-snap "$snap $long --title 1 --time 4:00.52 -o $work/one.ppm" \
     -n "ffmpeg -ss" "ffmpeg -v error -nostdin -y -ss 240.52 -i '$vobs' -frames:v 1 $work/ff.ppm"
 echo "RATIO cold still snap/ffmpeg = $(ratio "$(mean "$work/cold.json" 0)" "$(mean "$work/cold.json" 1)") (goal <= 0.12)"
+# stillmark-snap syncs the still before renaming it into place; ffmpeg leaves it in the page
+# cache. What that sync costs here: the still's bytes written by dd with and without it.
+still_bytes=$(wc -c <"$work/one.ppm")
+hyperfine -N --style basic --warmup 3 --runs 20 --export-json "$work/sync.json" \
+    -n "dd + fsync" "dd if=/dev/zero of=$work/dd.ppm bs=$still_bytes count=1 conv=fsync status=none" \
+    -n "dd" "dd if=/dev/zero of=$work/dd.ppm bs=$still_bytes count=1 status=none" >/dev/null
+python3 - "$work/sync.json" "$work/cold.json" <<'PY'
+import json, sys
+sync = json.load(open(sys.argv[1]))['results']
+cold = json.load(open(sys.argv[2]))['results']
+fsync = sync[0]['mean'] - sync[1]['mean']
+print(f"the still's sync: {fsync * 1000:.1f} ms; without it the cold still would be "
+      f"{(cold[0]['mean'] - fsync) / cold[1]['mean']:.2f} of ffmpeg's time")
+PY
 
 echo "== 3. Bytes one still reads, by file"
 strace -f -e trace=openat,read,pread64 -o "$work/trace" "$snap" "$long" --title 1 --time 4:00.52 -o "$work/one.ppm"
