@@ -246,6 +246,29 @@ TEST_F(SnapBatchTest, ABatchStoppedHalfWayLeavesOnlyWholeFiles)
     }
 }
 
+TEST_F(SnapBatchTest, ASheetStoppedHalfWayWritesNothing)
+{
+    const std::string snap = STILLMARK_BIN_DIR "/stillmark-snap";
+    const std::string pattern = (dir / "sheet.png").string();
+    std::vector<std::string> words { snap, disc("pal"), "--title", "1", "--sheet", "20x20", "--width", "32", "-o",
+        pattern };
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, snap.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    // 400 exact seeks take seconds (at least a few milliseconds each): the stop comes while
+    // they are read, and a sheet that ignored it would finish and exit 0.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_TRUE(written().empty()) << "neither the sheet nor a temporary file is left";
+}
+
 TEST_F(SnapBatchTest, ASheetTooLargeForMemoryOrItsTypeIsRefusedBeforeAnyFrameIsRead)
 {
     const struct

@@ -189,10 +189,10 @@ int run(const Options &options)
         return 0;
     }
 
-    // Batches and sheets read their frames with one engine per core, each a share of the
-    // frames in order; a batch writes on every core while the next frames are read. A stop
-    // asked for half-way ends a batch with the files begun, all whole. A drive reads with one
-    // engine: two would make its head jump between their places.
+    // Batches and sheets read their frames with one engine per core, each taking the next run
+    // of frames in time order; a batch writes on every core while the next frames are read. A
+    // stop asked for half-way ends a batch with the files begun, all whole. A drive reads with
+    // one engine: two would make its head jump between their places.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     std::error_code ignored;
     const bool drive = std::filesystem::is_block_file(options.disc, ignored);

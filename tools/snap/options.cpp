@@ -84,7 +84,8 @@ int usage()
         "                    frames one name is refused before anything is written.\n"
         "Exit status: 0 done, 1 the disc, a frame or a file failed (also a still that records no\n"
         "source), 2 a bad command line or a sheet too large, 3 an encrypted disc that cannot be read,\n"
-        "4 damaged navigation data, 130 a batch stopped by an interrupt (its files are whole).\n");
+        "4 damaged navigation data, 130 a batch or sheet stopped by an interrupt (a batch's files are\n"
+        "whole; a sheet writes nothing).\n");
     return 2;
 }
 
