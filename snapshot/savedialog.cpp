@@ -42,6 +42,8 @@ SaveImageDialog::SaveImageDialog(Translate translate, QWidget *parent)
     m_preview->setFrameShape(QFrame::StyledPanel);
     if (auto *grid = qobject_cast<QGridLayout *>(layout()))
         grid->addWidget(m_preview, 1, grid->columnCount(), 1, 1);
+    // Room for the file list's columns beside the preview; the user's own size is kept after.
+    resize(900, 520);
 }
 
 void SaveImageDialog::showTypeList()
