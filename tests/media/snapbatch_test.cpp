@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -205,16 +204,9 @@ TEST_F(SnapBatchTest, ABatchStoppedHalfWayLeavesOnlyWholeFiles)
     for (const int signal : { SIGTERM, SIGKILL }) {
         SCOPED_TRACE(signal);
         clear();
-        const std::string snap = STILLMARK_BIN_DIR "/stillmark-snap";
-        const std::string discPath = disc("pal");
-        const std::string pattern = (dir / "f%03n.ppm").string();
-        std::vector<std::string> words { snap, discPath, "--title", "1", "--every", "0.04", "-o", pattern };
-        std::vector<char *> argv;
-        for (std::string &word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, snap.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+        const pid_t pid = snaprun::spawnSnap(
+            { disc("pal"), "--title", "1", "--every", "0.04", "-o", (dir / "f%03n.ppm").string() });
+        ASSERT_NE(pid, 0);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         const auto named = [&] {
             const auto names = written();
@@ -248,16 +240,9 @@ TEST_F(SnapBatchTest, ABatchStoppedHalfWayLeavesOnlyWholeFiles)
 
 TEST_F(SnapBatchTest, ASheetStoppedHalfWayWritesNothing)
 {
-    const std::string snap = STILLMARK_BIN_DIR "/stillmark-snap";
-    const std::string pattern = (dir / "sheet.png").string();
-    std::vector<std::string> words { snap, disc("pal"), "--title", "1", "--sheet", "20x20", "--width", "32", "-o",
-        pattern };
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, snap.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    const pid_t pid = snaprun::spawnSnap(
+        { disc("pal"), "--title", "1", "--sheet", "20x20", "--width", "32", "-o", (dir / "sheet.png").string() });
+    ASSERT_NE(pid, 0);
     // 400 exact seeks take seconds (at least a few milliseconds each): the stop comes while
     // they are read, and a sheet that ignored it would finish and exit 0.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

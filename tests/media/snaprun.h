@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <spawn.h>
 #include <sys/wait.h>
+
+extern char **environ;
 
 #include "framecode.h"
 
@@ -50,6 +53,20 @@ inline Result finishSnap(FILE *pipe)
 inline Result runSnap(const std::string &arguments)
 {
     return finishSnap(startSnap(arguments));
+}
+
+/// Starts stillmark-snap with `arguments` as its own process (no shell between, so a signal
+/// reaches it); its pid, or 0 when it cannot be started.
+inline pid_t spawnSnap(std::vector<std::string> arguments)
+{
+    const std::string snap = STILLMARK_BIN_DIR "/stillmark-snap";
+    arguments.insert(arguments.begin(), snap);
+    std::vector<char *> argv;
+    for (std::string &word : arguments)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawn(&pid, snap.c_str(), nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
 }
 
 inline std::string disc(const std::string &name)

@@ -72,7 +72,7 @@ using Take = std::function<PickedFrame(FrameGrabber &from, size_t index, std::st
 /// as it finishes its last, so a slower engine holds none of the others up at the end; a stop
 /// asked for ends every thread at its next frame. Returns 0, or the status of the first
 /// failure with its message in `error`.
-int readInShares(const std::vector<FrameGrabber *> &grabbers, size_t count, const Take &take, const Deliver &deliver,
+int readInRuns(const std::vector<FrameGrabber *> &grabbers, size_t count, const Take &take, const Deliver &deliver,
     std::string &error)
 {
     // Short enough to even out the threads, long enough that one engine walks forwards.
@@ -214,7 +214,7 @@ int run(const Options &options)
 
     if (sheet) {
         std::mutex canvasMutex;
-        const int status = readInShares(
+        const int status = readInRuns(
             grabbers, frames.size(), takeIndex,
             [&](size_t i, const PickedFrame &picked, std::string &) {
                 RgbImage thumbnail
@@ -238,7 +238,7 @@ int run(const Options &options)
     }
 
     BatchWriter writer(cores);
-    const int status = readInShares(
+    const int status = readInRuns(
         grabbers, frames.size(), takeIndex,
         [&](size_t i, const PickedFrame &picked, std::string &failure) {
             std::string name = names[i];
