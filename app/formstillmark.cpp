@@ -19,11 +19,11 @@
 
 #include "application.h"
 #include "capture.h"
+#include "editor.h"
 #include "encryption.h"
 #include "errorreport.h"
 #include "fonts.h"
 #include "formabout.h"
-#include "formedit.h"
 #include "formhelp.h"
 #include "formoptions.h"
 #include "formrecom.h"
@@ -107,7 +107,7 @@ TForm_Stillmark::TForm_Stillmark(SettingsStore store, QWidget *parent)
     m_saver = std::make_unique<SnapshotSaver>(
         m_ui->ImageEnView1, [this] { return SaveDialog1(); }, [this] { return m_player->grabFrame(); });
     m_saver->setEditor([this](QImage &picture) {
-        return TFormEdit::editPicture(
+        return stillmark::editing::editPicture(
             picture, m_ui->ImageEnView1->backgroundColor(),
             [this](const QString &text) { return TranslateMessage(text); },
             [this](QWidget *window) { prepareDialog(window); }, this);

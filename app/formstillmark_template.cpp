@@ -1,6 +1,6 @@
 // The main window's part of the language template export: which windows go into the template,
 // in which order, and how each dialog is made for it.
-#include "formedit.h"
+#include "editor.h"
 #include "formfindframe.h"
 #include "formhelp.h"
 #include "formoptions.h"
@@ -41,12 +41,14 @@ std::vector<stillmark::i18n::TemplateDialog> TForm_Stillmark::TemplateDialogs()
 {
     // Each dialog is owned by this window, as when it opens, but neither translated nor shown.
     // Those that edit settings get copies: making one for the template must change nothing.
-    const TFormEdit::Translate translate = [this](const QString &text) { return TranslateMessage(text); };
+    const stillmark::editing::Translate translate = [this](const QString &text) { return TranslateMessage(text); };
     return {
         [this, translate](const Save &save) {
-            TFormEdit dialog(
-                translate, [](QWidget *) {}, this);
-            save(reflectWindow(&dialog));
+            QString failure;
+            if (auto dialog = stillmark::editing::makeDialog(translate, this, failure))
+                save(reflectWindow(dialog.get()));
+            else
+                qWarning("The Editing dialog is left out of the template: %s", qPrintable(failure));
         },
         [this, translate](const Save &save) {
             SnapshotOptions options = Settings;

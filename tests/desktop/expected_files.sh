@@ -6,11 +6,13 @@ source=$1
 {
     echo bin/stillmark
     echo bin/stillmark-snap
-    # The writers that need a codec or document library, and the sound output: loaded when used.
+    # The writers that need a codec or document library, the sound output and the Editing dialog:
+    # loaded when used.
     for module in gif jp2 jpeg page png source tiff; do
         echo "lib/stillmark/stillmark-writer-$module.so"
     done
     echo lib/stillmark/stillmark-sound.so
+    echo lib/stillmark/stillmark-editing.so
     echo share/applications/stillmark.desktop
     echo share/icons/hicolor/scalable/apps/stillmark.svg
     echo share/man/man1/stillmark.1

@@ -1,10 +1,14 @@
 // "Edit before saving" through the main window's Snapshot button, in both save modes: Save
 // writes the edited picture, the close box writes nothing, the main window's picture stays.
+// The window makes the dialog in its module, so the dialog is driven as a user drives it: by
+// its menu commands and buttons, not through its class.
 #include "formstillmark.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -15,7 +19,6 @@
 
 #include "editingtesting.h"
 #include "errorreport.h"
-#include "formedit.h"
 #include "imageview.h"
 #include "savedialog.h"
 #include "ui_formstillmark.h"
@@ -52,7 +55,7 @@ protected:
 
     /// One press of Snapshot; the save dialog (manual mode) takes `manualFile`, and the
     /// Editing dialog gets `edit`.
-    void snapshot(const std::function<void(TFormEdit &)> &edit, const QString &manualFile = {})
+    void snapshot(const std::function<void(QDialog &)> &edit, const QString &manualFile = {})
     {
         QStringList seen;
         ModalAnswerer answer([&](QWidget *dialog) {
@@ -60,9 +63,8 @@ protected:
             if (auto *save = qobject_cast<SaveImageDialog *>(dialog)) {
                 ModalAnswerer::typeFileName(save, manualFile);
                 static_cast<QDialog *>(save)->accept();
-            } else if (auto *editing = qobject_cast<TFormEdit *>(dialog)) {
-                EXPECT_EQ(editing->picture(), view()->picture()) << "the dialog starts from the main picture";
-                edit(*editing);
+            } else if (dialog->inherits("TFormEdit")) {
+                edit(*static_cast<QDialog *>(dialog));
             } else {
                 dialog->close();
             }
@@ -72,7 +74,8 @@ protected:
             = manualFile.isEmpty() ? QStringList { "TFormEdit" } : QStringList { "SaveImageDialog", "TFormEdit" };
         EXPECT_EQ(seen, expected);
     }
-    static void save(TFormEdit &dialog) { dialog.findChild<QPushButton *>("ButtonSave")->click(); }
+    static void save(QDialog &dialog) { dialog.findChild<QPushButton *>("ButtonSave")->click(); }
+    static void command(QDialog &dialog, const char *name) { dialog.findChild<QAction *>(name)->trigger(); }
 
     QTemporaryDir m_dir;
     std::unique_ptr<TForm_Stillmark> m_window;
@@ -83,8 +86,8 @@ protected:
 
 TEST_F(SnapshotEditingTest, AutomaticSaveWritesTheEditedPictureAndLeavesTheMainOne)
 {
-    snapshot([](TFormEdit &dialog) {
-        dialog.Horizontal1Click();
+    snapshot([](QDialog &dialog) {
+        command(dialog, "Horizontal1");
         save(dialog);
     });
     EXPECT_EQ(QImage(shot(1)).convertToFormat(QImage::Format_RGB32), m_picture.mirrored(true, false));
@@ -97,9 +100,18 @@ TEST_F(SnapshotEditingTest, AutomaticSaveWritesTheEditedPictureAndLeavesTheMainO
     EXPECT_EQ(QImage(shot(2)).convertToFormat(QImage::Format_RGB32), m_picture);
 }
 
+bool editingModuleMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("stillmark-editing.so");
+}
+
 TEST_F(SnapshotEditingTest, SaveWithoutEditsWritesWhatASaveWithoutTheDialogWrites)
 {
+    // The first edit of the process brings the dialog's module in.
+    EXPECT_FALSE(editingModuleMapped());
     snapshot(save);
+    EXPECT_TRUE(editingModuleMapped());
     m_window->Settings.NeedEdit = false;
     m_window->ButtonSnapshotClick();
     const QImage edited(shot(1));
@@ -111,8 +123,8 @@ TEST_F(SnapshotEditingTest, SaveWithoutEditsWritesWhatASaveWithoutTheDialogWrite
 TEST_F(SnapshotEditingTest, TheCloseBoxWritesNothingInEitherMode)
 {
     m_window->ui()->StatusBar1->setText("before");
-    snapshot([](TFormEdit &dialog) {
-        dialog.Vertical1Click();
+    snapshot([](QDialog &dialog) {
+        command(dialog, "Vertical1");
         dialog.close();
     });
     EXPECT_FALSE(QFileInfo::exists(shot(1)));
@@ -120,7 +132,7 @@ TEST_F(SnapshotEditingTest, TheCloseBoxWritesNothingInEitherMode)
     m_window->Settings.SaveMode = true;
     const QString manual = m_dir.path() + "/manual/frame.png";
     QDir().mkpath(m_dir.path() + "/manual");
-    snapshot([](TFormEdit &dialog) { dialog.close(); }, manual);
+    snapshot([](QDialog &dialog) { dialog.close(); }, manual);
     EXPECT_FALSE(QFileInfo::exists(manual));
     EXPECT_EQ(m_window->ui()->StatusBar1->text(), "before");
     EXPECT_FALSE(m_window->Timer2()->isActive());
@@ -134,10 +146,10 @@ TEST_F(SnapshotEditingTest, ManualSaveWritesTheEditedPictureUnderTheChosenName)
     const QString manual = m_dir.path() + "/manual/frame.png";
     QDir().mkpath(m_dir.path() + "/manual");
     snapshot(
-        [](TFormEdit &dialog) {
-            dialog.Vertical1Click();
-            dialog.Horizontal1Click();
-            dialog.Undo1Click();
+        [](QDialog &dialog) {
+            command(dialog, "Vertical1");
+            command(dialog, "Horizontal1");
+            command(dialog, "Undo1");
             save(dialog);
         },
         manual);
@@ -149,7 +161,7 @@ TEST_F(SnapshotEditingTest, TheDialogAndItsPreviewWindowSpeakTheProgramsLanguage
 {
     m_window->Settings.Language = "German";
     QStringList texts;
-    snapshot([&](TFormEdit &dialog) {
+    snapshot([&](QDialog &dialog) {
         texts << dialog.windowTitle() << dialog.findChild<QMenu *>("FlipRotate1")->title();
         // A timer does not fire again while its handler runs, so the nested window needs its own.
         ModalAnswerer previews([&](QWidget *window) {
@@ -157,7 +169,7 @@ TEST_F(SnapshotEditingTest, TheDialogAndItsPreviewWindowSpeakTheProgramsLanguage
                   << window->findChild<QLabel *>("LabelEditContrast")->text();
             static_cast<QDialog *>(window)->reject();
         });
-        dialog.ColorAdjust1Click();
+        command(dialog, "ColorAdjust1");
         dialog.close();
     });
     EXPECT_EQ(texts, (QStringList { "Bearbeiten", "Spiegeln", "Vorschau", "Kontrast", "Kontrast" }));

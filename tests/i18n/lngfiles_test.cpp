@@ -59,8 +59,8 @@ const QStringList kRequiredCaptions { // Main window
 };
 
 const QStringList kRequiredMessages { "Play", "Pause", "Screenshot is saved to", "As Is", "Open ...",
-    "Open a DVD-Video folder or disc image", "DVD-Video", "All files", "No DVD-Video was found at",
-    "the default drive" };
+    "Open a DVD-Video folder or disc image", "DVD-Video", "All files", "No DVD-Video was found at", "the default drive",
+    "The Editing dialog could not be opened." };
 
 const QStringList kRequiredTranslations { "FormSetPosition.Caption", "FormAbout.Caption", "FormHelp.Caption",
     "FormRecom.Caption", "Form_Stillmark.BoxMenu.Items", "FormEdit.Caption", "FormPreviews.Caption" };
