@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Dense work side by side with ffmpeg, in one run, as ratios: a batch of 600 frames, the cold
 # single still, the bytes a still reads, the libraries stillmark-snap maps and the memory of
-# large contact sheets.
+# large contact sheets, streamed and whole.
 #
 #   run_scale_bench.sh BUILD_DIR [DISC_DIR]
 #
@@ -88,10 +88,15 @@ sleep 0.05
 echo "  linked: $(ldd "$snap" | wc -l) (goal <= 15)"
 wait
 
-echo "== 5. Peak memory of contact sheets (20x20 at 720 is refused before any work)"
-for sheet in "20x20 --width 720" "20x20 --width 240" "7x6 --width 720"; do
-    for type in png bmp; do
+echo "== 5. Peak memory of contact sheets (PNG, BMP written a row of cells at a time; TGA whole)"
+# A streamed sheet holds a row of cells and the readers' runs, whatever its height: 40x40 at
+# 720 (a 29128 x 24568 picture, 2 GB whole) should stay near 20x20's. TGA shows the whole-canvas
+# bound: 20x20 at 720 is refused before any work, 7x6 fits.
+for sheet in "20x20 --width 720" "40x40 --width 720" "20x20 --width 240" "7x6 --width 720"; do
+    for type in png bmp tga; do
+        [[ $sheet == 40x40* && $type != png ]] && continue
         /usr/bin/time -f "  --sheet $sheet .$type: %e s, %M KB peak, exit %x" \
             "$snap" "$long" --title 1 --sheet $sheet -o "$work/sheet.$type" 2>&1 | grep -v '^stillmark-snap:' || true
+        rm -f "$work/sheet.$type"
     done
 done

@@ -83,40 +83,82 @@ void writeAll(int fd, std::span<const uint8_t> bytes, const std::string &path)
     }
 }
 
-void replaceFile(const std::string &path, std::span<const uint8_t> bytes, bool durable)
+namespace
 {
-    const std::string target = resolveLink(path);
-    std::string tempPath;
-    const int fd = createTemporary(folderOf(target), tempPath, path);
-    int error = 0;
+void writeAllAt(int fd, uint64_t offset, std::span<const uint8_t> bytes, const std::string &path)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(offset + done));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            throwSystemError(path, errno);
+        }
+        if (written == 0)
+            throwSystemError(path, ENOSPC);
+        done += static_cast<std::size_t>(written);
+    }
+}
+}
+
+AtomicFile::AtomicFile(const std::string &path)
+    : m_path(path)
+    , m_target(resolveLink(path))
+{
+    m_fd = createTemporary(folderOf(m_target), m_tempPath, path);
     // A replaced file keeps the permissions its owner gave it.
     struct stat old
     {
     };
-    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        fchmod(fd, old.st_mode & 07777);
-    try {
-        writeAll(fd, bytes, path);
-    } catch (...) {
-        close(fd);
-        unlink(tempPath.c_str());
-        throw;
+    if (stat(m_target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        fchmod(m_fd, old.st_mode & 07777);
+}
+
+AtomicFile::~AtomicFile()
+{
+    if (m_fd >= 0) {
+        close(m_fd);
+        unlink(m_tempPath.c_str());
     }
+}
+
+void AtomicFile::append(std::span<const uint8_t> bytes)
+{
+    writeAll(m_fd, bytes, m_path);
+}
+
+void AtomicFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes)
+{
+    writeAllAt(m_fd, offset, bytes, m_path);
+}
+
+void AtomicFile::commit(bool durable)
+{
+    int error = 0;
     // Without the sync a crash soon after the rename could leave an empty file where the
     // old picture was.
-    if (durable && fsync(fd) != 0)
+    if (durable && fsync(m_fd) != 0)
         error = errno;
     // A batch syncs once at its end; starting each file's writeback now lets the disk work
     // while the next frames decode, so that sync finds little left to do.
     if (!durable)
-        sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    if (close(fd) != 0 && error == 0)
+        sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (close(m_fd) != 0 && error == 0)
         error = errno;
-    if (error == 0 && rename(tempPath.c_str(), target.c_str()) != 0)
+    m_fd = -1;
+    if (error == 0 && rename(m_tempPath.c_str(), m_target.c_str()) != 0)
         error = errno;
     if (error != 0) {
-        unlink(tempPath.c_str());
-        throwSystemError(path, error);
+        unlink(m_tempPath.c_str());
+        throwSystemError(m_path, error);
     }
+}
+
+void replaceFile(const std::string &path, std::span<const uint8_t> bytes, bool durable)
+{
+    AtomicFile file(path);
+    file.append(bytes);
+    file.commit(durable);
 }
 }

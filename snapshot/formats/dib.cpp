@@ -11,18 +11,28 @@ std::size_t rowBytes(int width)
 
 std::size_t bitsSize(const RgbImage &image)
 {
-    return rowBytes(image.width) * static_cast<std::size_t>(image.height);
+    return bitsSize(image.width, image.height);
+}
+
+std::size_t bitsSize(int width, int height)
+{
+    return rowBytes(width) * static_cast<std::size_t>(height);
 }
 
 void putInfoHeader(const RgbImage &image, ByteBuffer &out)
 {
+    putInfoHeader(image.width, image.height, out);
+}
+
+void putInfoHeader(int width, int height, ByteBuffer &out)
+{
     out.put32le(infoHeaderSize);
-    out.put32le(static_cast<uint32_t>(image.width));
-    out.put32le(static_cast<uint32_t>(image.height)); // positive: bottom-up
+    out.put32le(static_cast<uint32_t>(width));
+    out.put32le(static_cast<uint32_t>(height)); // positive: bottom-up
     out.put16le(1); // planes
     out.put16le(24); // bits per pixel
     out.put32le(0); // BI_RGB
-    out.put32le(static_cast<uint32_t>(bitsSize(image)));
+    out.put32le(static_cast<uint32_t>(bitsSize(width, height)));
     out.put32le(pixelsPerMetre);
     out.put32le(pixelsPerMetre);
     out.put32le(0); // colours used
@@ -33,13 +43,17 @@ void putBits(const RgbImage &image, ByteBuffer &out)
 {
     std::vector<uint8_t> row(rowBytes(image.width), 0);
     for (int y = image.height - 1; y >= 0; --y) {
-        const uint8_t *src = image.row(y);
-        for (int x = 0; x < image.width; ++x) {
-            row[x * 3] = src[x * 3 + 2];
-            row[x * 3 + 1] = src[x * 3 + 1];
-            row[x * 3 + 2] = src[x * 3];
-        }
+        storeRow(image.row(y), image.width, row.data());
         out.write(row.data(), row.size());
+    }
+}
+
+void storeRow(const uint8_t *rgb, int width, uint8_t *stored)
+{
+    for (int x = 0; x < width; ++x) {
+        stored[x * 3] = rgb[x * 3 + 2];
+        stored[x * 3 + 1] = rgb[x * 3 + 1];
+        stored[x * 3 + 2] = rgb[x * 3];
     }
 }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rgbimage.h"
+#include "rowencoder.h"
 #include "stillsource.h"
 
 namespace stillmark
@@ -67,6 +68,9 @@ struct ImageFormat
     /// The file keeps every pixel of a 24-bit picture exactly.
     bool lossless;
     SourceCarrier sourceCarrier;
+    /// Its encoder for a picture written row by row (see RowWriter); null when the type is
+    /// only written whole.
+    RowEncoderFunction rows;
 };
 
 /// The nineteen types in the save dialog's order.

@@ -54,6 +54,16 @@ STILLMARK_LOADED_WRITER(writeJ2k, "jp2")
 STILLMARK_LOADED_WRITER(writePdf, "page")
 STILLMARK_LOADED_WRITER(writePostScript, "page")
 #undef STILLMARK_LOADED_WRITER
+
+#define STILLMARK_LOADED_ROWS(function, module)                                                                        \
+    std::unique_ptr<RowEncoder> function(                                                                              \
+        int width, int height, const WriteOptions &options, const SourceBlocks &source, ByteSink &sink)                \
+    {                                                                                                                  \
+        return loaded<decltype(function)>(module, #function)(width, height, options, source, sink);                    \
+    }
+STILLMARK_LOADED_ROWS(jpegRows, "jpeg")
+STILLMARK_LOADED_ROWS(pngRows, "png")
+#undef STILLMARK_LOADED_ROWS
 } // namespace writers
 
 std::vector<uint8_t> withSourceFields(std::vector<uint8_t> file, const ImageFormat &format, const StillSource &source)
@@ -67,6 +77,18 @@ std::vector<uint8_t> withSourceFields(std::vector<uint8_t> file, const ImageForm
         return file;
     }
     return add(std::move(file), format, source);
+}
+
+SourceBlocks sourceBlocks(const StillSource &source)
+{
+    decltype(sourceBlocks) *make = nullptr;
+    try {
+        make = loaded<decltype(sourceBlocks)>("source", "sourceBlocks");
+    } catch (const RuntimeError &error) {
+        formatsWarning(error.message());
+        return {};
+    }
+    return make(source);
 }
 
 SourceFields readExiv2SourceFields(std::span<const uint8_t> file)

@@ -99,6 +99,16 @@ std::string xmpPacket(const SourceFields &fields)
     return packet;
 }
 
+// EXIF's Software and ImageDescription.
+void putExif(Exiv2::ExifData &exif, const SourceFields &fields)
+{
+    for (const SourceField &field : fields) {
+        if (field.name == "Program")
+            exif["Exif.Image.Software"] = field.value;
+    }
+    exif["Exif.Image.ImageDescription"] = sourceLine(fields);
+}
+
 std::vector<uint8_t> embed(const std::vector<uint8_t> &file, SourceCarrier carrier, const SourceFields &fields)
 {
     const auto turn = exiv2Turn();
@@ -107,14 +117,8 @@ std::vector<uint8_t> embed(const std::vector<uint8_t> &file, SourceCarrier carri
         throw RuntimeError("Exiv2 does not know the file's type");
     // What the encoder wrote is read first, so that writing keeps it.
     image->readMetadata();
-    if (carrier == SourceCarrier::ExifAndXmp) {
-        Exiv2::ExifData &exif = image->exifData();
-        for (const SourceField &field : fields) {
-            if (field.name == "Program")
-                exif["Exif.Image.Software"] = field.value;
-        }
-        exif["Exif.Image.ImageDescription"] = sourceLine(fields);
-    }
+    if (carrier == SourceCarrier::ExifAndXmp)
+        putExif(image->exifData(), fields);
     image->setXmpPacket(xmpPacket(fields));
     image->writeXmpFromPacket(true);
     image->writeMetadata();
@@ -137,6 +141,26 @@ std::vector<uint8_t> withSourceFields(std::vector<uint8_t> file, const ImageForm
         formatsWarning("The " + std::string(format.name) + " file is saved without its source.");
     }
     return file;
+}
+
+SourceBlocks sourceBlocks(const StillSource &source)
+{
+    const SourceFields fields = sourceFields(source);
+    if (fields.empty())
+        return {};
+    try {
+        const auto turn = exiv2Turn();
+        Exiv2::ExifData exif;
+        putExif(exif, fields);
+        Exiv2::Blob tiff;
+        Exiv2::ExifParser::encode(tiff, Exiv2::littleEndian, exif);
+        return { std::vector<uint8_t>(tiff.begin(), tiff.end()), xmpPacket(fields) };
+    } catch (const std::exception &error) {
+        formatsWarning(std::string("The picture is saved without its source: ") + error.what());
+    } catch (...) {
+        formatsWarning("The picture is saved without its source.");
+    }
+    return {};
 }
 
 std::string sourceXmpPacket(const SourceFields &fields)

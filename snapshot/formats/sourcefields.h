@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "imageformats.h"
+#include "rowencoder.h"
 #include "stillsource.h"
 
 // The source of a still in EXIF and XMP, through Exiv2: EXIF's Software and ImageDescription
@@ -20,6 +21,10 @@ inline constexpr const char *sourceXmpNamespace = "https://stillmark.example.org
 /// other part stay as they are. Never throws: when the fields cannot be added, it logs a
 /// warning and returns the file as it was, so a snapshot never fails for want of them.
 std::vector<uint8_t> withSourceFields(std::vector<uint8_t> file, const ImageFormat &format, const StillSource &source);
+
+/// The source fields as EXIF and XMP blocks, through Exiv2 (the source module). Never throws:
+/// when they cannot be made it logs a warning and returns empty blocks.
+SourceBlocks sourceBlocks(const StillSource &source);
 
 /// The XMP packet of the items, for a writer that stores it itself (TIFF's XMLPacket tag).
 /// Throws RuntimeError when Exiv2 cannot make it.

@@ -23,9 +23,11 @@ extern "C" __attribute__((visibility("default"))) void *stillmark_writer_functio
     } functions[] = {
 #ifdef STILLMARK_MODULE_JPEG
         { "writeJpeg", address(&writers::writeJpeg) },
+        { "jpegRows", address(&writers::jpegRows) },
 #endif
 #ifdef STILLMARK_MODULE_PNG
         { "writePng", address(&writers::writePng) },
+        { "pngRows", address(&writers::pngRows) },
 #endif
 #ifdef STILLMARK_MODULE_GIF
         { "writeGif", address(&writers::writeGif) },
@@ -44,6 +46,7 @@ extern "C" __attribute__((visibility("default"))) void *stillmark_writer_functio
 #ifdef STILLMARK_MODULE_SOURCE
         { "withSourceFields", address(&withSourceFields) },
         { "readExiv2SourceFields", address(&readExiv2SourceFields) },
+        { "sourceBlocks", address(&sourceBlocks) },
 #endif
     };
     for (const auto &entry : functions) {

@@ -259,12 +259,19 @@ TEST_F(SnapSourceRuns, EveryStillOfABatchNamesItsOwnFrame)
 
 TEST_F(SnapSourceRuns, ASheetNamesItsTitleButNoSingleFrame)
 {
-    const std::string sheet = m_folder.file("sheet.jpg");
-    ASSERT_EQ(snap(sh(disc("wide")) + " --title 1 --sheet 3x2 -o " + sh(sheet)).exitCode, 0);
-    const ToolResult shown = snap("--show-source " + sh(sheet));
-    EXPECT_EQ(shown.exitCode, 0);
-    EXPECT_EQ(shown.output,
-        "Program: stillmark-snap " STILLMARK_TEST_VERSION "\nTitle: 1\nDisplay aspect: 16:9\nDeinterlaced: no\n");
+    // Written a band at a time, the source goes ahead of the pixels in the type's own blocks.
+    for (const std::string type : { "jpg", "png" }) {
+        SCOPED_TRACE(type);
+        const std::string sheet = m_folder.file("sheet." + type);
+        ASSERT_EQ(snap(sh(disc("wide")) + " --title 1 --sheet 3x2 -o " + sh(sheet)).exitCode, 0);
+        const ToolResult shown = snap("--show-source " + sh(sheet));
+        EXPECT_EQ(shown.exitCode, 0);
+        EXPECT_EQ(shown.output,
+            "Program: stillmark-snap " STILLMARK_TEST_VERSION "\nTitle: 1\nDisplay aspect: 16:9\nDeinterlaced: no\n");
+        std::map<std::string, std::string> found = recorded(sheet, Reader::Exiv2);
+        EXPECT_EQ(found["Title"], "1");
+        EXPECT_EQ(found.count("Frame"), 0u);
+    }
 }
 
 TEST_F(SnapSourceRuns, ShowSourceSaysWhenThereIsNothingToRead)

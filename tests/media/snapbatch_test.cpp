@@ -157,26 +157,41 @@ TEST_F(SnapBatchTest, SheetsLayEvenlySpacedThumbnailsOutInAGrid)
     struct Case
     {
         std::string arguments;
+        std::string type;
         int columns, rows, thumbWidth, thumbHeight;
         std::vector<int> frames;
     };
+    // Enough cells for one engine per core, each reading a share, so they come out of order.
+    const std::vector<int> sixBySix { 0, 6, 13, 20, 27, 34, 41, 48, 55, 62, 69, 76, 83, 90, 97, 104, 111, 118, 125, 131,
+        138, 145, 152, 159, 166, 173, 180, 187, 194, 201, 208, 215, 222, 229, 236, 243 };
     // Cells of thumbWidth x (thumbHeight + a 22 px time band), 8 px apart and from the edges.
+    // Every type is written a band at a time; JPEG keeps the codes' blocks clear enough.
     const Case cases[] = {
-        { disc("pal") + " --title 1 --sheet 3x2", 3, 2, 240, 192, { 0, 41, 83, 125, 166, 208 } },
-        { disc("wide") + " --title 1 --sheet 2x2 --width 320 --aspect disc", 2, 2, 320, 180, { 0, 37, 75, 112 } },
-        // Enough cells for one engine per core, each reading a share.
-        { disc("pal") + " --title 1 --sheet 6x6", 6, 6, 240, 192,
-            { 0, 6, 13, 20, 27, 34, 41, 48, 55, 62, 69, 76, 83, 90, 97, 104, 111, 118, 125, 131, 138, 145, 152, 159,
-                166, 173, 180, 187, 194, 201, 208, 215, 222, 229, 236, 243 } },
+        { disc("pal") + " --title 1 --sheet 3x2", "ppm", 3, 2, 240, 192, { 0, 41, 83, 125, 166, 208 } },
+        { disc("wide") + " --title 1 --sheet 2x2 --width 320 --aspect disc", "ppm", 2, 2, 320, 180,
+            { 0, 37, 75, 112 } },
+        { disc("pal") + " --title 1 --sheet 6x6", "ppm", 6, 6, 240, 192, sixBySix },
+        { disc("pal") + " --title 1 --sheet 6x6", "bmp", 6, 6, 240, 192, sixBySix },
+        { disc("pal") + " --title 1 --sheet 6x6", "png", 6, 6, 240, 192, sixBySix },
+        { disc("pal") + " --title 1 --sheet 6x6", "jpg", 6, 6, 240, 192, sixBySix },
+        // Beyond the bound of a sheet composed whole (24 million pixels): 5832 x 4920.
+        { disc("pal") + " --title 1 --sheet 8x8 --width 720", "ppm", 8, 8, 720, 576,
+            { 0, 3, 7, 11, 15, 19, 23, 27, 31, 35, 39, 42, 46, 50, 54, 58, 62, 66, 70, 74, 78, 82, 85, 89, 93, 97, 101,
+                105, 109, 113, 117, 121, 125, 128, 132, 136, 140, 144, 148, 152, 156, 160, 164, 167, 171, 175, 179, 183,
+                187, 191, 195, 199, 203, 207, 210, 214, 218, 222, 226, 230, 234, 238, 242, 246 } },
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.arguments);
-        const fs::path sheet = dir / "sheet.ppm";
+        SCOPED_TRACE(c.arguments + " " + c.type);
+        if (c.type != "ppm" && !snaprun::haveConvert())
+            GTEST_SKIP() << "ImageMagick's convert reads the sheets";
+        const fs::path sheet = dir / ("sheet." + c.type);
         const Result result = runSnap(c.arguments + " -o " + sheet.string());
         ASSERT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(written(), std::set<std::string> { sheet.filename().string() });
         int width = 0, height = 0;
         std::vector<uint8_t> rgb;
-        ASSERT_TRUE(snaprun::readPpm(sheet, width, height, rgb));
+        ASSERT_TRUE(snaprun::readPicture(sheet, width, height, rgb));
+        fs::remove(sheet);
         EXPECT_EQ(width, c.columns * c.thumbWidth + (c.columns + 1) * 8);
         EXPECT_EQ(height, c.rows * (c.thumbHeight + 22) + (c.rows + 1) * 8);
         for (int i = 0; i < c.columns * c.rows; ++i) {
@@ -194,6 +209,60 @@ TEST_F(SnapBatchTest, SheetsLayEvenlySpacedThumbnailsOutInAGrid)
                     ink = rgb[(size_t(y) * size_t(width) + size_t(x)) * 3] > 200;
             EXPECT_TRUE(ink);
         }
+    }
+}
+
+TEST_F(SnapBatchTest, ASheetWrittenABandAtATimeIsTheSheetComposedWhole)
+{
+    if (!snaprun::haveConvert())
+        GTEST_SKIP() << "ImageMagick's convert reads the sheets";
+    // Thumbnails narrower than their times, so each time reaches into its neighbours' bands and
+    // past the sheet's edges; 40 cells, read by more than one engine. TGA is composed whole.
+    const std::string arguments = disc("pal") + " --title 1 --sheet 8x5 --width 32 -o ";
+    ASSERT_EQ(runSnap(arguments + (dir / "whole.tga").string()).exitCode, 0);
+    int width = 0, height = 0;
+    std::vector<uint8_t> whole;
+    ASSERT_TRUE(snaprun::readPicture(dir / "whole.tga", width, height, whole));
+    for (const std::string type : { "ppm", "bmp", "png" }) {
+        SCOPED_TRACE(type);
+        const fs::path sheet = dir / ("bands." + type);
+        const Result result = runSnap(arguments + sheet.string());
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        int bandsWidth = 0, bandsHeight = 0;
+        std::vector<uint8_t> bands;
+        ASSERT_TRUE(snaprun::readPicture(sheet, bandsWidth, bandsHeight, bands));
+        EXPECT_EQ(bandsWidth, width);
+        EXPECT_EQ(bandsHeight, height);
+        EXPECT_TRUE(bands == whole) << "the pictures differ";
+    }
+}
+
+TEST_F(SnapBatchTest, ASheetWhoseFileFailsHalfWayLeavesNothing)
+{
+    // A shell limits the size of the files the tool writes (in blocks of 512 bytes), the signal
+    // that would kill it ignored: writing then fails as on a full disk.
+    const auto limited = [](int blocks) {
+        return "sh -c 'trap \"\" XFSZ; ulimit -f " + std::to_string(blocks) + "; exec \"$0\" \"$@\"'";
+    };
+    const struct
+    {
+        std::string output;
+        std::string launcher;
+        std::string says;
+    } cases[] = {
+        { "missing/sheet.png", "", "No such file or directory" },
+        { "sheet.ppm", limited(400), "File too large" },
+        { "sheet.bmp", limited(400), "File too large" },
+        { "sheet.png", limited(400), "File too large" },
+        { "sheet.jpg", limited(100), "File too large" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output);
+        const Result result = snaprun::finishSnap(
+            snaprun::startSnap(disc("pal") + " --title 1 --sheet 6x6 -o " + (dir / c.output).string(), c.launcher));
+        EXPECT_EQ(result.exitCode, 1) << result.output;
+        EXPECT_NE(result.output.find(c.says), std::string::npos) << result.output;
+        EXPECT_TRUE(written().empty()) << "neither the sheet nor a temporary file is left";
     }
 }
 
@@ -262,7 +331,8 @@ TEST_F(SnapBatchTest, ASheetTooLargeForMemoryOrItsTypeIsRefusedBeforeAnyFrameIsR
         const char *file;
         const char *says;
     } cases[] = {
-        { "--sheet 20x20 --width 720", "sheet.png", "14568 x 12128 pixels is too large" },
+        // Types written only whole are composed in memory, so their size is bounded.
+        { "--sheet 20x20 --width 720", "sheet.tga", "14568 x 12128 pixels is too large" },
         { "--sheet 50x1 --width 720", "sheet.pdf", "cannot be written as PDF" },
     };
     for (const auto &c : cases) {

@@ -4,6 +4,7 @@
 // wrote.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -87,6 +88,24 @@ inline bool readPpm(const std::filesystem::path &path, int &width, int &height, 
     rgb.resize(size_t(width) * height * 3);
     file.read(reinterpret_cast<char *>(rgb.data()), std::streamsize(rgb.size()));
     return bool(file);
+}
+
+/// Whether ImageMagick's convert is there to read the types other than PPM.
+inline bool haveConvert()
+{
+    return std::system("command -v convert >/dev/null 2>&1") == 0;
+}
+
+/// Reads any picture the tool writes: a PPM itself, another type through ImageMagick.
+inline bool readPicture(const std::filesystem::path &path, int &width, int &height, std::vector<uint8_t> &rgb)
+{
+    if (path.extension() == ".ppm")
+        return readPpm(path, width, height, rgb);
+    const std::filesystem::path pixmap = path.string() + ".read.ppm";
+    const std::string command = "convert '" + path.string() + "' 'ppm:" + pixmap.string() + "' 2>/dev/null";
+    const bool read = std::system(command.c_str()) == 0 && readPpm(pixmap, width, height, rgb);
+    std::filesystem::remove(pixmap);
+    return read;
 }
 
 /// The frame code painted into a written PPM; nullopt when the file or its code is unreadable.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "resample.h"
 #include "sharpest.h"
 #include "sheet.h"
+#include "sheetbands.h"
 #include "showsource.h"
 #include "snapwriter.h"
 #include "stillmark_version.h"
@@ -66,17 +68,22 @@ int fail(int code, const std::string &message)
 /// status that ends the run with `failure`.
 using Deliver = std::function<int(size_t index, const PickedFrame &picked, std::string &failure)>;
 using Take = std::function<PickedFrame(FrameGrabber &from, size_t index, std::string &failure)>;
+/// Holds a reading thread back before it takes the `index`th frame, until the frame may be
+/// taken or `givingUp` says the reading ends.
+using Gate = std::function<void(size_t index, const std::function<bool()> &givingUp)>;
+
+// Short enough to even out the threads, long enough that one engine walks forwards.
+constexpr size_t RunLength = 8;
 
 /// Takes `count` frames with the grabbers, one thread each, and hands every one to `deliver`
 /// on the thread that took it. Each thread takes the next run of a few frames in time order
 /// as it finishes its last, so a slower engine holds none of the others up at the end; a stop
-/// asked for ends every thread at its next frame. Returns 0, or the status of the first
-/// failure with its message in `error`.
+/// asked for ends every thread at its next frame. A `gate` keeps the threads from running too
+/// far ahead of each other. Returns 0, or the status of the first failure with its message in
+/// `error`.
 int readInRuns(const std::vector<FrameGrabber *> &grabbers, size_t count, const Take &take, const Deliver &deliver,
-    std::string &error)
+    std::string &error, const Gate &gate = {})
 {
-    // Short enough to even out the threads, long enough that one engine walks forwards.
-    constexpr size_t RunLength = 8;
     std::atomic<size_t> nextRun = 0;
     std::mutex failureMutex;
     int failureStatus = 0;
@@ -86,6 +93,11 @@ int readInRuns(const std::vector<FrameGrabber *> &grabbers, size_t count, const 
         int status = 0;
         for (size_t begin = nextRun++ * RunLength; begin < count && status == 0; begin = nextRun++ * RunLength) {
             for (size_t i = begin; i < std::min(count, begin + RunLength) && !stopRequested() && !failed; ++i) {
+                if (gate) {
+                    gate(i, [&] { return stopRequested() || failed; });
+                    if (stopRequested() || failed)
+                        break;
+                }
                 const PickedFrame picked = take(from, i, failure);
                 status = !picked.picture ? (from.scrambled() ? 3 : 1) : deliver(i, picked, failure);
                 if (status != 0)
@@ -158,23 +170,35 @@ int run(const Options &options)
 
     const bool sheet = options.mode == Options::Mode::Sheet;
     const bool batch = options.mode == Options::Mode::Batch;
+    // A sheet goes to its file a band at a time where its type is written row by row, else
+    // whole from a canvas.
     std::optional<SheetCanvas> canvas;
+    std::unique_ptr<RowWriter> sheetRows;
+    int thumbHeight = 0;
     if (sheet) {
         // The sheet's size is known before any frame is read: one too large is refused at once.
         const int width = options.thumbnailWidth;
         const int storedWidth = title.width > 0 ? title.width : 720;
         const int storedHeight = title.height > 0 ? title.height : (title.framesPerSecond == 30 ? 480 : 576);
-        const int height = aspect ? displayHeight(width, *aspect)
-                                  : std::max(1, int(std::lround(double(width) * storedHeight / storedWidth)));
-        const auto [sheetWidth, sheetHeight] = sheetSize(options.sheetColumns, options.sheetRows, width, height);
-        if (sheetWidth * sheetHeight > MaxSheetPixels)
+        thumbHeight = aspect ? displayHeight(width, *aspect)
+                             : std::max(1, int(std::lround(double(width) * storedHeight / storedWidth)));
+        const auto [sheetWidth, sheetHeight] = sheetSize(options.sheetColumns, options.sheetRows, width, thumbHeight);
+        const bool streamed = writesRows(options.output);
+        if (!streamed && sheetWidth * sheetHeight > MaxSheetPixels)
             return fail(2,
                 "a sheet of " + std::to_string(sheetWidth) + " x " + std::to_string(sheetHeight)
                     + " pixels is too large (at most " + std::to_string(MaxSheetPixels / 1'000'000)
                     + " million); give fewer columns or rows, or a smaller --width");
         if (std::string refusal = sizeRefusal(options.output, int(sheetWidth), int(sheetHeight)); !refusal.empty())
             return fail(2, refusal);
-        canvas.emplace(options.sheetColumns, options.sheetRows, width, height);
+        // Started now, so a file that cannot be made fails before the frames are read.
+        if (streamed) {
+            sheetRows = startRows(options.output, int(sheetWidth), int(sheetHeight), sourceOf(std::nullopt), error);
+            if (!sheetRows)
+                return fail(1, error);
+        } else {
+            canvas.emplace(options.sheetColumns, options.sheetRows, width, thumbHeight);
+        }
     }
 
     std::vector<std::string> names { options.output };
@@ -213,18 +237,44 @@ int run(const Options &options)
     };
 
     if (sheet) {
+        // The readers keep at most a band and a run each of thumbnails ahead of the band being
+        // written; without the bound, one engine stuck on a slow seek would let the others
+        // fill memory with the rest of the sheet.
+        std::optional<SheetBands> bands;
+        if (sheetRows)
+            bands.emplace(options.sheetColumns, options.sheetRows, options.thumbnailWidth, thumbHeight,
+                size_t(options.sheetColumns) + RunLength * grabbers.size(), [&](const uint8_t *rgb, int count) {
+                    // A band of a wide PNG takes seconds: a stop ends it between rows.
+                    if (stopRequested())
+                        throw std::runtime_error("stopped");
+                    sheetRows->write(rgb, count);
+                });
         std::mutex canvasMutex;
         const int status = readInRuns(
             grabbers, frames.size(), takeIndex,
-            [&](size_t i, const PickedFrame &picked, std::string &) {
-                RgbImage thumbnail
-                    = resample(pictureOf(*picked.picture, nullptr), options.thumbnailWidth, canvas->thumbHeight());
+            [&](size_t i, const PickedFrame &picked, std::string &failure) {
+                RgbImage thumbnail = resample(pictureOf(*picked.picture, nullptr), options.thumbnailWidth, thumbHeight);
+                std::string label = positionText(millisecondsOf(frames[i], picked), ':');
+                if (bands) {
+                    try {
+                        bands->place(i, std::move(thumbnail), std::move(label));
+                    } catch (const std::exception &e) {
+                        // A stop is reported once every reader has ended.
+                        if (stopRequested())
+                            return 0;
+                        failure = e.what();
+                        return 1;
+                    }
+                    return 0;
+                }
                 // A label wider than its cell may reach into the next one.
                 std::lock_guard lock(canvasMutex);
-                canvas->place(i, thumbnail, positionText(millisecondsOf(frames[i], picked), ':'));
+                canvas->place(i, thumbnail, label);
                 return 0;
             },
-            error);
+            error,
+            bands ? Gate([&](size_t i, const std::function<bool()> &givingUp) { bands->waitForRoom(i, givingUp); })
+                  : Gate());
         if (status != 0)
             return fail(status, error);
         if (stopRequested())
@@ -232,6 +282,15 @@ int run(const Options &options)
         // The engines' pictures are no longer needed while the sheet is encoded.
         extra.clear();
         grabber.close();
+        if (bands) {
+            try {
+                bands->finish();
+                sheetRows->finish();
+            } catch (const std::exception &e) {
+                return stopRequested() ? fail(130, "stopped; no sheet was written") : fail(1, e.what());
+            }
+            return 0;
+        }
         if (!writePicture(canvas->picture(), options.output, sourceOf(std::nullopt), error))
             return fail(1, error);
         return 0;

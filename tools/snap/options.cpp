@@ -65,6 +65,8 @@ int usage()
         "--every SECONDS     frames at 0, SECONDS, 2*SECONDS, ... to the title's end (e.g. 2.5)\n"
         "--chapters          the first frame of every chapter of the title\n"
         "--sheet COLSxROWS   one contact sheet of COLS*ROWS evenly spaced frames, each with its time\n"
+        "                    (1-50 each); PNG, JPEG, BMP and PPM sheets are written as their frames\n"
+        "                    are read, in little memory; other types up to 24 million pixels\n"
         "--width PX          thumbnail width on a sheet (32-720, default 240)\n"
         "--aspect none|disc  none (default): pictures as stored; disc: resized to the title's display\n"
         "                    aspect (4:3 or 16:9), width kept\n"
@@ -83,9 +85,9 @@ int usage()
         "                    3 digits (any width), %%%% a percent sign. A pattern that gives two\n"
         "                    frames one name is refused before anything is written.\n"
         "Exit status: 0 done, 1 the disc, a frame or a file failed (also a still that records no\n"
-        "source), 2 a bad command line or a sheet too large, 3 an encrypted disc that cannot be read,\n"
-        "4 damaged navigation data, 130 a batch or sheet stopped by an interrupt (a batch's files are\n"
-        "whole; a sheet writes nothing).\n");
+        "source), 2 a bad command line or a sheet too large for its type, 3 an encrypted disc that\n"
+        "cannot be read, 4 damaged navigation data, 130 a batch or sheet stopped by an interrupt (a\n"
+        "batch's files are whole; a sheet writes nothing).\n");
     return 2;
 }
 

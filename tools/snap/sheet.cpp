@@ -5,6 +5,7 @@
 
 #include "errors.h"
 #include "imageformats.h"
+#include "rowwriter.h"
 
 namespace stillmark::snap
 {
@@ -81,6 +82,18 @@ void drawText(RgbImage &image, int x, int y, const std::string &text, int scale,
     }
 }
 
+void fillBackground(RgbImage &image)
+{
+    fill(image, 0, 0, image.width, image.height, background);
+}
+
+void drawCellLabel(RgbImage &image, int left, int bandTop, int thumbWidth, const std::string &label)
+{
+    using namespace sheetlayout;
+    const int textTop = bandTop + (labelBand - glyphHeight * glyphScale) / 2;
+    drawText(image, left + (thumbWidth - textWidth(label, glyphScale)) / 2, textTop, label, glyphScale, ink);
+}
+
 std::pair<int64_t, int64_t> sheetSize(int columns, int rows, int thumbWidth, int thumbHeight)
 {
     using namespace sheetlayout;
@@ -91,6 +104,19 @@ std::pair<int64_t, int64_t> sheetSize(int columns, int rows, int thumbWidth, int
 std::string sizeRefusal(const std::string &path, int width, int height)
 {
     const ImageFormat &format = formatForPath(path);
+    const auto refusal = [&] {
+        return "a sheet of " + std::to_string(width) + " x " + std::to_string(height) + " pixels cannot be written as "
+            + std::string(format.name) + "; give fewer columns or rows, or a smaller --width";
+    };
+    if (RowWriter::writesRows(format)) {
+        try {
+            RowWriter::checkSize(format, width, height);
+        } catch (const InvalidArgument &) {
+            return refusal();
+        }
+        return {};
+    }
+    // A picture one pixel thin each way costs nothing to encode.
     for (const auto &[w, h] : { std::pair { width, 1 }, std::pair { 1, height } }) {
         RgbImage probe;
         probe.width = w;
@@ -99,9 +125,7 @@ std::string sizeRefusal(const std::string &path, int width, int height)
         try {
             encodeImage(probe, format);
         } catch (const InvalidArgument &) {
-            return "a sheet of " + std::to_string(width) + " x " + std::to_string(height)
-                + " pixels cannot be written as " + std::string(format.name)
-                + "; give fewer columns or rows, or a smaller --width";
+            return refusal();
         } catch (const std::exception &) {
             // Only the size is in question here; any other trouble shows when the sheet is written.
         }
@@ -119,7 +143,7 @@ SheetCanvas::SheetCanvas(int columns, int rows, int thumbWidth, int thumbHeight)
     m_sheet.width = int(width);
     m_sheet.height = int(height);
     m_sheet.rgb.resize(size_t(width) * size_t(height) * 3);
-    fill(m_sheet, 0, 0, m_sheet.width, m_sheet.height, background);
+    fillBackground(m_sheet);
 }
 
 void SheetCanvas::place(size_t index, const RgbImage &thumbnail, const std::string &label)
@@ -133,8 +157,7 @@ void SheetCanvas::place(size_t index, const RgbImage &thumbnail, const std::stri
     for (int y = 0; y < std::min(thumbnail.height, m_thumbHeight); ++y)
         std::memcpy(m_sheet.rgb.data() + (size_t(top + y) * size_t(m_sheet.width) + size_t(left)) * 3, thumbnail.row(y),
             size_t(copyWidth) * 3);
-    const int textTop = top + m_thumbHeight + (labelBand - glyphHeight * glyphScale) / 2;
-    drawText(m_sheet, left + (m_thumbWidth - textWidth(label, glyphScale)) / 2, textTop, label, glyphScale, ink);
+    drawCellLabel(m_sheet, left, top + m_thumbHeight, m_thumbWidth, label);
 }
 
 } // namespace stillmark::snap

@@ -21,14 +21,16 @@ inline constexpr int labelBand = 22;
 inline constexpr int glyphScale = 2;
 } // namespace sheetlayout
 
-/// The largest sheet made, in pixels: with its encoded file beside it in memory, about 200 MB.
+/// The largest sheet composed whole, in pixels (for the types written only whole): with its
+/// encoded file beside it in memory, about 200 MB. The types written row by row have no such
+/// bound (see SheetBands).
 inline constexpr int64_t MaxSheetPixels = 24'000'000;
 
 /// Width and height of a sheet of `columns` x `rows` thumbnails of the given size.
 std::pair<int64_t, int64_t> sheetSize(int columns, int rows, int thumbWidth, int thumbHeight);
 
 /// Why the image type `path` names cannot hold a sheet of this size, or empty when it can;
-/// asked of the type's own writer with a picture one pixel thin, so it costs nothing.
+/// asked of the type's own writer without any pixels, so it costs nothing.
 std::string sizeRefusal(const std::string &path, int width, int height);
 
 /**
@@ -53,6 +55,13 @@ private:
     int m_thumbHeight;
     RgbImage m_sheet;
 };
+
+/// Fills the picture with the sheet's background colour.
+void fillBackground(RgbImage &image);
+
+/// Draws a cell's time centred under its thumbnail, whose left edge is `left`; `bandTop` is
+/// the first row of the band under it.
+void drawCellLabel(RgbImage &image, int left, int bandTop, int thumbWidth, const std::string &label);
 
 /// Draws `text` with the tool's own 5x7 font, its top left corner at (x, y); characters
 /// outside digits, ':' and '.' leave a gap. Clipped to the picture.

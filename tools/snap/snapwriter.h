@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "discinfo.h"
 #include "rgbimage.h"
+#include "rowwriter.h"
 #include "stillsource.h"
 #include "videoframe.h"
 
@@ -31,5 +33,13 @@ StillSource stillSourceOf(
 /// with a message in `error` when the type is unknown or writing fails.
 bool writePicture(const RgbImage &image, const std::string &path, const std::optional<StillSource> &source,
     std::string &error, bool durable = true);
+
+/// Whether pictures of the type `path` names are written row by row (see startRows).
+bool writesRows(const std::string &path);
+
+/// Starts writing a picture of `width` x `height` to `path` row by row, recording `source`
+/// where the type can hold it; null with a message in `error` when the file cannot be made.
+std::unique_ptr<RowWriter> startRows(
+    const std::string &path, int width, int height, const std::optional<StillSource> &source, std::string &error);
 
 } // namespace stillmark::snap

@@ -68,4 +68,22 @@ bool writePicture(const RgbImage &image, const std::string &path, const std::opt
     }
 }
 
+bool writesRows(const std::string &path)
+{
+    return RowWriter::writesRows(formatForPath(path));
+}
+
+std::unique_ptr<RowWriter> startRows(
+    const std::string &path, int width, int height, const std::optional<StillSource> &source, std::string &error)
+{
+    try {
+        WriteOptions options;
+        options.source = source;
+        return std::make_unique<RowWriter>(path, width, height, options);
+    } catch (const std::exception &e) {
+        error = e.what();
+        return nullptr;
+    }
+}
+
 } // namespace stillmark::snap
