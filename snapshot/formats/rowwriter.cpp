@@ -30,18 +30,24 @@ const ImageFormat &rowFormatFor(const std::string &path)
 
 /// The temporary file, remembering whether a failure was its own: its messages already name
 /// the path.
-class RowWriter::FileSink : public ByteSink
+class RowWriter::FileSink final : public ByteSink
 {
 public:
     explicit FileSink(const std::string &path)
         : m_file(path)
     { }
-    void write(std::span<const uint8_t> bytes) override { guard([&] { m_file.append(bytes); }); }
+    void write(std::span<const uint8_t> bytes) override
+    {
+        guard([&] { m_file.append(bytes); });
+    }
     void writeAt(uint64_t offset, std::span<const uint8_t> bytes) override
     {
         guard([&] { m_file.writeAt(offset, bytes); });
     }
-    void commit(bool durable) { guard([&] { m_file.commit(durable); }); }
+    void commit(bool durable)
+    {
+        guard([&] { m_file.commit(durable); });
+    }
     bool failed() const { return m_failed; }
 
 private:
@@ -91,8 +97,8 @@ void RowWriter::checkSize(const ImageFormat &format, int width, int height)
 void RowWriter::write(const uint8_t *rgb, int count)
 {
     if (count > m_height - m_written)
-        throw InvalidArgument("Cannot save \"" + m_path + "\": more rows than the picture's "
-            + std::to_string(m_height) + " were given.");
+        throw InvalidArgument("Cannot save \"" + m_path + "\": more rows than the picture's " + std::to_string(m_height)
+            + " were given.");
     guarded([&] { m_encoder->write(rgb, count); });
     m_written += count;
 }

@@ -1,6 +1,30 @@
 #include "fuzztargets.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 #include "imageformats.h"
+#include "rowencoder.h"
+
+namespace
+{
+/// Keeps what a row encoder writes, in order or at its place, as the file would.
+class MemorySink : public stillmark::ByteSink
+{
+public:
+    void write(std::span<const uint8_t> bytes) override { writeAt(m_end, bytes); }
+    void writeAt(uint64_t offset, std::span<const uint8_t> bytes) override
+    {
+        if (offset + bytes.size() > m_bytes.size())
+            m_bytes.resize(size_t(offset + bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), m_bytes.begin() + std::ptrdiff_t(offset));
+        m_end = std::max<uint64_t>(m_end, offset + bytes.size());
+    }
+    std::vector<uint8_t> m_bytes;
+    uint64_t m_end = 0;
+};
+}
 
 int fuzzImageWriters(const uint8_t *data, size_t size)
 {
@@ -16,10 +40,25 @@ int fuzzImageWriters(const uint8_t *data, size_t size)
     image.rgb.resize(size_t(image.width) * size_t(image.height) * 3);
     for (size_t i = 0; i < image.rgb.size(); ++i)
         image.rgb[i] = data[3 + i % (size - 3)];
+    std::vector<uint8_t> whole;
     try {
-        (void)encodeImage(image, format);
+        whole = encodeImage(image, format);
     } catch (...) {
         // Refusing a picture the type cannot hold is the contract; crashing is not.
+        return 0;
     }
+    if (!format.rows)
+        return 0;
+    // Written row by row in runs the input chooses, the file is the one written whole.
+    MemorySink sink;
+    auto encoder = format.rows(image.width, image.height, defaultWriteOptions, {}, sink);
+    for (int y = 0, k = 0; y < image.height; ++k) {
+        const int run = std::min(image.height - y, 1 + data[3 + size_t(k) % (size - 3)] % 17);
+        encoder->write(image.row(y), run);
+        y += run;
+    }
+    encoder->finish();
+    if (sink.m_bytes != whole)
+        std::abort();
     return 0;
 }

@@ -9,8 +9,7 @@
 namespace stillmark::snap
 {
 
-SheetBands::SheetBands(
-    int columns, int rows, int thumbWidth, int thumbHeight, size_t cellsAhead, SheetRowOutput output)
+SheetBands::SheetBands(int columns, int rows, int thumbWidth, int thumbHeight, size_t cellsAhead, SheetRowOutput output)
     : m_columns(columns)
     , m_rows(rows)
     , m_thumbWidth(thumbWidth)
@@ -118,8 +117,8 @@ void SheetBands::writeBand(std::vector<Cell> &cells, const std::vector<bool> &pr
             if (!present[k] || y >= thumbnail.height)
                 continue;
             const int left = margin + int(k) * (m_thumbWidth + margin);
-            std::memcpy(m_row.data() + size_t(left) * 3, thumbnail.row(y),
-                size_t(std::min(thumbnail.width, m_thumbWidth)) * 3);
+            std::memcpy(
+                m_row.data() + size_t(left) * 3, thumbnail.row(y), size_t(std::min(thumbnail.width, m_thumbWidth)) * 3);
         }
         m_output(m_row.data(), 1);
     }
