@@ -29,5 +29,7 @@ if [ "${CI:-}" = true ]; then
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     # Sanitized code runs several times slower; the player model allows for it.
     export STILLMARK_MODEL_COMMAND_MS=1000 STILLMARK_MODEL_STEPS=30
-    run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DSTILLMARK_SANITIZE=ON
+    # Line tables are all the sanitizers' reports need, and build faster than full debug data.
+    run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DSTILLMARK_SANITIZE=ON -DCMAKE_C_FLAGS_DEBUG=-g1 \
+        -DCMAKE_CXX_FLAGS_DEBUG=-g1
 fi

@@ -30,6 +30,8 @@ packages=(
     libexiv2-dev exiv2
     # fuzzing the parsers of disc data, language files and pictures (libFuzzer comes with clang)
     clang libclang-rt-14-dev
+    # a faster linker for the many test programs
+    lld
 )
 
 missing=()
