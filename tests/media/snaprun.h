@@ -102,7 +102,9 @@ inline bool readPicture(const std::filesystem::path &path, int &width, int &heig
     if (path.extension() == ".ppm")
         return readPpm(path, width, height, rgb);
     const std::filesystem::path pixmap = path.string() + ".read.ppm";
-    const std::string command = "convert '" + path.string() + "' 'ppm:" + pixmap.string() + "' 2>/dev/null";
+    // One thread, so the tests running beside it keep their core.
+    const std::string command
+        = "MAGICK_THREAD_LIMIT=1 convert '" + path.string() + "' 'ppm:" + pixmap.string() + "' 2>/dev/null";
     const bool read = std::system(command.c_str()) == 0 && readPpm(pixmap, width, height, rgb);
     std::filesystem::remove(pixmap);
     return read;
