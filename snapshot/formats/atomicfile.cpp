@@ -65,41 +65,29 @@ int createTemporary(const std::string &folder, std::string &tempPath, const std:
     }
     throwSystemError(path, EEXIST);
 }
+
+/// Retries short and interrupted writes until all of `bytes` is written; `put(done)` writes
+/// from `done` on and returns what the system call returns.
+template<typename Put> void writeFully(std::span<const uint8_t> bytes, const std::string &path, const Put &put)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = put(done);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            throwSystemError(path, errno);
+        }
+        if (written == 0)
+            throwSystemError(path, ENOSPC);
+        done += static_cast<std::size_t>(written);
+    }
+}
 }
 
 void writeAll(int fd, std::span<const uint8_t> bytes, const std::string &path)
 {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            throwSystemError(path, errno);
-        }
-        if (written == 0)
-            throwSystemError(path, ENOSPC);
-        done += static_cast<std::size_t>(written);
-    }
-}
-
-namespace
-{
-void writeAllAt(int fd, uint64_t offset, std::span<const uint8_t> bytes, const std::string &path)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(offset + done));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            throwSystemError(path, errno);
-        }
-        if (written == 0)
-            throwSystemError(path, ENOSPC);
-        done += static_cast<std::size_t>(written);
-    }
-}
+    writeFully(bytes, path, [&](std::size_t done) { return ::write(fd, bytes.data() + done, bytes.size() - done); });
 }
 
 AtomicFile::AtomicFile(const std::string &path)
@@ -130,7 +118,9 @@ void AtomicFile::append(std::span<const uint8_t> bytes)
 
 void AtomicFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes)
 {
-    writeAllAt(m_fd, offset, bytes, m_path);
+    writeFully(bytes, m_path, [&](std::size_t done) {
+        return ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, off_t(offset + done));
+    });
 }
 
 void AtomicFile::commit(bool durable)
