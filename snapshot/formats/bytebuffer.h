@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "rowencoder.h"
+
 namespace stillmark
 {
 /// The encoded file as it grows in memory. Writers encode the whole file here before a
@@ -31,5 +33,23 @@ public:
 private:
     std::vector<uint8_t> m_bytes;
     std::size_t m_position = 0;
+};
+
+/// A row encoder's output kept in a buffer, for a picture written whole.
+class BufferSink final : public ByteSink
+{
+public:
+    explicit BufferSink(ByteBuffer &out)
+        : m_out(out)
+    { }
+    void write(std::span<const uint8_t> bytes) override { writeAt(m_out.size(), bytes); }
+    void writeAt(uint64_t offset, std::span<const uint8_t> bytes) override
+    {
+        m_out.seek(std::size_t(offset));
+        m_out.write(bytes.data(), bytes.size());
+    }
+
+private:
+    ByteBuffer &m_out;
 };
 }

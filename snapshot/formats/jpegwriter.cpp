@@ -1,6 +1,5 @@
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -34,37 +33,7 @@ void onError(j_common_ptr cinfo)
 
 void ignoreMessage(j_common_ptr, int) { }
 
-// Holds no C++ objects, so the longjmp out of libjpeg skips no destructor. Returns
-// false with the library's text in errors->message.
-bool compress(const RgbImage &image, int quality, ErrorManager *errors, unsigned char **data, unsigned long *size)
-{
-    jpeg_compress_struct cinfo;
-    cinfo.err = jpeg_std_error(&errors->base);
-    errors->base.error_exit = onError;
-    errors->base.emit_message = ignoreMessage;
-    if (setjmp(errors->jump)) {
-        jpeg_destroy_compress(&cinfo);
-        return false;
-    }
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, data, size);
-    cinfo.image_width = static_cast<JDIMENSION>(image.width);
-    cinfo.image_height = static_cast<JDIMENSION>(image.height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE); // baseline tables
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.row(static_cast<int>(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return true;
-}
-
-// Row by row: the compressor's output goes through a small buffer to the sink.
+// The compressor's output goes through a small buffer to the sink.
 
 constexpr std::size_t outputChunk = 64 * 1024;
 /// The most an APP marker holds after its length field.
@@ -237,16 +206,10 @@ private:
 
 void writeJpeg(const RgbImage &image, const WriteOptions &options, ByteBuffer &out)
 {
-    requireMaxSide(image, JPEG_MAX_DIMENSION, "JPEG");
-    ErrorManager errors {};
-    unsigned char *data = nullptr;
-    unsigned long size = 0;
-    const bool ok = compress(image, options.jpegQuality, &errors, &data, &size);
-    if (ok)
-        out.write(data, size);
-    std::free(data);
-    if (!ok)
-        throw RuntimeError(std::string("JPEG encoder: ") + errors.message);
+    BufferSink sink(out);
+    const auto rows = jpegRows(image.width, image.height, options, {}, sink);
+    rows->write(image.rgb.data(), image.height);
+    rows->finish();
 }
 
 std::unique_ptr<RowEncoder> jpegRows(

@@ -14,10 +14,9 @@ namespace stillmark::writers
 {
 namespace
 {
-/// Where libpng's bytes go: a buffer for a whole picture, a sink for one written row by row.
+/// Where libpng's bytes go.
 struct PngContext
 {
-    ByteBuffer *out = nullptr;
     ByteSink *sink = nullptr;
     char message[256] = {};
     /// What the sink threw, thrown again once out of libpng.
@@ -38,18 +37,14 @@ void onWrite(png_structp png, png_bytep data, png_size_t size)
     auto *context = static_cast<PngContext *>(png_get_io_ptr(png));
     bool stored = true;
     try {
-        if (context->sink)
-            context->sink->write({ data, size });
-        else
-            context->out->write(data, size);
+        context->sink->write({ data, size });
     } catch (...) {
-        if (context->sink)
-            context->sinkFailure = std::current_exception();
+        context->sinkFailure = std::current_exception();
         stored = false;
     }
     // Outside the handler: jumping out of a catch block would skip the exception's cleanup.
     if (!stored)
-        png_error(png, context->sink ? "the file cannot be written" : "out of memory");
+        png_error(png, "the file cannot be written");
 }
 
 void onFlush(png_structp) { }
@@ -188,12 +183,10 @@ private:
 
 void writePng(const RgbImage &image, const WriteOptions &options, ByteBuffer &out)
 {
-    PngContext context;
-    context.out = &out;
-    PngStream stream(context);
-    stream.header(image.width, image.height, options.pngCompressionLevel, nullptr);
-    stream.rows(image.rgb.data(), image.height, std::size_t(image.width) * 3);
-    stream.end();
+    BufferSink sink(out);
+    PngRows rows(image.width, image.height, options, {}, sink);
+    rows.write(image.rgb.data(), image.height);
+    rows.finish();
 }
 
 std::unique_ptr<RowEncoder> pngRows(

@@ -4,27 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bytebuffer.h"
 #include "imageformats.h"
-#include "rowencoder.h"
-
-namespace
-{
-/// Keeps what a row encoder writes, in order or at its place, as the file would.
-class MemorySink : public stillmark::ByteSink
-{
-public:
-    void write(std::span<const uint8_t> bytes) override { writeAt(m_end, bytes); }
-    void writeAt(uint64_t offset, std::span<const uint8_t> bytes) override
-    {
-        if (offset + bytes.size() > m_bytes.size())
-            m_bytes.resize(size_t(offset + bytes.size()));
-        std::copy(bytes.begin(), bytes.end(), m_bytes.begin() + std::ptrdiff_t(offset));
-        m_end = std::max<uint64_t>(m_end, offset + bytes.size());
-    }
-    std::vector<uint8_t> m_bytes;
-    uint64_t m_end = 0;
-};
-}
 
 int fuzzImageWriters(const uint8_t *data, size_t size)
 {
@@ -50,7 +31,8 @@ int fuzzImageWriters(const uint8_t *data, size_t size)
     if (!format.rows)
         return 0;
     // Written row by row in runs the input chooses, the file is the one written whole.
-    MemorySink sink;
+    ByteBuffer file;
+    BufferSink sink(file);
     auto encoder = format.rows(image.width, image.height, defaultWriteOptions, {}, sink);
     for (int y = 0, k = 0; y < image.height; ++k) {
         const int run = std::min(image.height - y, 1 + data[3 + size_t(k) % (size - 3)] % 17);
@@ -58,7 +40,7 @@ int fuzzImageWriters(const uint8_t *data, size_t size)
         y += run;
     }
     encoder->finish();
-    if (sink.m_bytes != whole)
+    if (file.bytes() != whole)
         std::abort();
     return 0;
 }
